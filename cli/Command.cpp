@@ -1,0 +1,304 @@
+#include "cli/Command.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+namespace tsr2::cli {
+
+namespace {
+std::map<std::string, CommandInfo>& Registry()
+{
+    static std::map<std::string, CommandInfo> commands;
+    return commands;
+}
+
+bool LooksLikeNumber(const std::string& s)
+{
+    return s.size() > 1 && s[0] == '-' && (std::isdigit(static_cast<unsigned char>(s[1])) || s[1] == '.');
+}
+}  // namespace
+
+void RegisterCommand(CommandInfo info)
+{
+    Registry()[info.name] = std::move(info);
+}
+
+const std::map<std::string, CommandInfo>& Commands()
+{
+    return Registry();
+}
+
+int RunCommandLine(int argc, char** argv)
+{
+    const std::string name = argc > 1 ? argv[1] : "--help";
+    if (name == "--help" || name == "-h" || name == "help") {
+        std::cout << "Usage: tsr2 [PASSAGE.tr2]          open the main window\n"
+                     "       tsr2 COMMAND [ARGS] [--help] run a command without the window\n\n"
+                     "Commands:\n";
+        for (const auto& [n, c] : Commands()) {
+            std::cout << "  " << n << std::string(n.size() < 12 ? 12 - n.size() : 1, ' ') << c.summary << "\n";
+        }
+        std::cout << "\nRun 'tsr2 COMMAND --help' for a command's arguments.\n";
+        return 0;
+    }
+    if (name == "--version") {
+#ifdef TSR2_VERSION
+        std::cout << "Tessaroute 2 version " << TSR2_VERSION << "\n";
+#endif
+        return 0;
+    }
+    const auto it = Commands().find(name);
+    if (it == Commands().end()) {
+        std::cerr << "tsr2: unknown command '" << name << "' (see 'tsr2 --help')\n";
+        return 2;
+    }
+    std::vector<std::string> args(argv + 2, argv + argc);
+    try {
+        return it->second.run(args);
+    } catch (const UsageError& e) {
+        std::cerr << "tsr2 " << name << ": " << e.message << "\n(see 'tsr2 " << name << " --help')\n";
+        return 2;
+    } catch (const CommandError& e) {
+        std::cerr << "tsr2 " << name << ": " << e.message << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "tsr2 " << name << ": " << e.what() << "\n";
+        return 1;
+    }
+}
+
+ArgParser::ArgParser(std::string usage, std::string description)
+    : usage_(std::move(usage)), description_(std::move(description))
+{
+}
+
+ArgParser& ArgParser::Flag(const std::string& name, const std::string& help)
+{
+    opts_.push_back({name, "", help, false, std::nullopt});
+    return *this;
+}
+
+ArgParser& ArgParser::Option(const std::string& name, const std::string& valueName, const std::string& help,
+                             std::optional<std::string> defaultValue)
+{
+    opts_.push_back({name, valueName, help, true, std::move(defaultValue)});
+    return *this;
+}
+
+ArgParser& ArgParser::Positional(const std::string& name, const std::string& help, bool optional, bool variadic)
+{
+    pos_.push_back({name, help, optional, variadic});
+    return *this;
+}
+
+ArgParser& ArgParser::Epilog(const std::string& text)
+{
+    epilog_ = text;
+    return *this;
+}
+
+const ArgParser::Opt* ArgParser::FindOpt(const std::string& name) const
+{
+    for (const auto& o : opts_)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+bool ArgParser::Parse(const std::vector<std::string>& args)
+{
+    std::vector<std::string> positionals;
+    bool onlyPositionals = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!onlyPositionals && a == "--") {
+            onlyPositionals = true;
+            continue;
+        }
+        if (!onlyPositionals && (a == "--help" || a == "-h")) {
+            PrintHelp(std::cout);
+            return false;
+        }
+        if (!onlyPositionals && a.size() > 2 && a.rfind("--", 0) == 0) {
+            std::string key = a.substr(2), value;
+            bool inlineValue = false;
+            if (auto eq = key.find('='); eq != std::string::npos) {
+                value = key.substr(eq + 1);
+                key = key.substr(0, eq);
+                inlineValue = true;
+            }
+            const Opt* o = FindOpt(key);
+            if (!o) throw UsageError{"unknown option '--" + key + "'"};
+            if (o->takesValue) {
+                if (!inlineValue) {
+                    if (i + 1 >= args.size()) throw UsageError{"option '--" + key + "' needs a value"};
+                    value = args[++i];
+                }
+                values_[key] = value;
+            } else {
+                if (inlineValue) throw UsageError{"option '--" + key + "' takes no value"};
+                flags_[key] = true;
+            }
+            continue;
+        }
+        if (!onlyPositionals && a.size() > 1 && a[0] == '-' && !LooksLikeNumber(a))
+            throw UsageError{"unknown option '" + a + "'"};
+        positionals.push_back(a);
+    }
+
+    size_t next = 0;
+    for (const auto& p : pos_) {
+        if (p.variadic) {
+            std::vector<std::string> rest(positionals.begin() + std::min(next, positionals.size()), positionals.end());
+            if (rest.empty() && !p.optional) throw UsageError{"missing " + p.name};
+            next = positionals.size();
+            posValues_[p.name] = std::move(rest);
+            continue;
+        }
+        if (next >= positionals.size()) {
+            if (p.optional) continue;
+            throw UsageError{"missing " + p.name};
+        }
+        posValues_[p.name] = {positionals[next++]};
+    }
+    if (next < positionals.size()) throw UsageError{"unexpected argument '" + positionals[next] + "'"};
+    return true;
+}
+
+bool ArgParser::Has(const std::string& name) const
+{
+    return flags_.count(name) > 0 || values_.count(name) > 0;
+}
+
+std::optional<std::string> ArgParser::GetOptional(const std::string& option) const
+{
+    if (auto it = values_.find(option); it != values_.end()) return it->second;
+    if (const Opt* o = FindOpt(option); o && o->def) return o->def;
+    return std::nullopt;
+}
+
+std::string ArgParser::Get(const std::string& option) const
+{
+    return GetOptional(option).value_or("");
+}
+
+const std::string& ArgParser::Arg(const std::string& positional) const
+{
+    static const std::string empty;
+    auto it = posValues_.find(positional);
+    return it == posValues_.end() || it->second.empty() ? empty : it->second.front();
+}
+
+const std::vector<std::string>& ArgParser::Args(const std::string& positional) const
+{
+    static const std::vector<std::string> none;
+    auto it = posValues_.find(positional);
+    return it == posValues_.end() ? none : it->second;
+}
+
+bool ArgParser::HasArg(const std::string& positional) const
+{
+    auto it = posValues_.find(positional);
+    return it != posValues_.end() && !it->second.empty();
+}
+
+int ArgParser::GetInt(const std::string& option, int min, int max) const
+{
+    const std::string text = Get(option);
+    auto v = ParseInteger(text);
+    if (!v || *v < min || *v > max)
+        throw UsageError{"--" + option + " must be a whole number from " + std::to_string(min) + " to " +
+                         std::to_string(max) + ", not '" + text + "'"};
+    return static_cast<int>(*v);
+}
+
+double ArgParser::GetDouble(const std::string& option) const
+{
+    const std::string text = Get(option);
+    auto v = ParseNumber(text);
+    if (!v) throw UsageError{"--" + option + " must be a number, not '" + text + "'"};
+    return *v;
+}
+
+void ArgParser::PrintHelp(std::ostream& out) const
+{
+    out << "Usage: " << usage_ << "\n\n" << description_ << "\n";
+    if (!pos_.empty()) {
+        out << "\nArguments:\n";
+        for (const auto& p : pos_) {
+            std::string left = "  " + p.name;
+            out << left << std::string(left.size() < 26 ? 26 - left.size() : 1, ' ') << p.help << "\n";
+        }
+    }
+    out << "\nOptions:\n";
+    for (const auto& o : opts_) {
+        std::string left = "  --" + o.name + (o.takesValue ? " " + o.valueName : "");
+        out << left << std::string(left.size() < 26 ? 26 - left.size() : 1, ' ') << o.help;
+        if (o.def && !o.def->empty()) out << " (default " << *o.def << ")";
+        out << "\n";
+    }
+    out << "  --help                  show this help\n";
+    if (!epilog_.empty()) out << "\n" << epilog_ << "\n";
+}
+
+std::optional<double> ParseNumber(const std::string& text)
+{
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<long> ParseInteger(const std::string& text)
+{
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + text.size() || errno == ERANGE) return std::nullopt;
+    return v;
+}
+
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonNumber(double value, int decimals)
+{
+    if (!std::isfinite(value)) return "null";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+}  // namespace tsr2::cli

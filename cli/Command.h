@@ -1,0 +1,108 @@
+// Headless subcommands of tsr2: registry and a small argument parser shared by all of them.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tsr2::cli {
+
+// Thrown for bad command-line input; main() prints the message and exits with 2.
+struct UsageError {
+    std::string message;
+};
+
+// Thrown for a failure while carrying out a command; main() prints it and exits with 1.
+struct CommandError {
+    std::string message;
+};
+
+using CommandFn = std::function<int(const std::vector<std::string>& args)>;
+
+struct CommandInfo {
+    std::string name;
+    std::string summary;  // one line for `tsr2 --help`
+    CommandFn run;        // receives the arguments after the command name
+};
+
+// Commands register themselves from their own source files with a static Registrar.
+void RegisterCommand(CommandInfo info);
+const std::map<std::string, CommandInfo>& Commands();
+
+struct Registrar {
+    Registrar(std::string name, std::string summary, CommandFn run)
+    {
+        RegisterCommand({std::move(name), std::move(summary), std::move(run)});
+    }
+};
+
+// Runs `argv[1]` as a command; returns the exit code.
+int RunCommandLine(int argc, char** argv);
+
+// A declarative option parser:
+//   ArgParser p("tsr2 course LAT1 LON1 LAT2 LON2", "Great-circle and rhumb course and distance.");
+//   p.Flag("json", "print JSON");
+//   p.Option("accuracy", "LEVEL", "low, medium or high", "medium");
+//   p.Positional("LAT1", "start latitude");
+//   if (!p.Parse(args)) return 0;        // --help was printed
+// Tokens that look like numbers ("-61.5") are positionals, never options.
+class ArgParser {
+public:
+    ArgParser(std::string usage, std::string description);
+
+    ArgParser& Flag(const std::string& name, const std::string& help);
+    ArgParser& Option(const std::string& name, const std::string& valueName, const std::string& help,
+                      std::optional<std::string> defaultValue = std::nullopt);
+    // A positional argument; `variadic` takes every remaining positional (at least one unless optional).
+    ArgParser& Positional(const std::string& name, const std::string& help, bool optional = false,
+                          bool variadic = false);
+    // Free text appended to --help (examples, notes).
+    ArgParser& Epilog(const std::string& text);
+
+    // Returns false when --help was asked for (and printed); throws UsageError on bad input.
+    bool Parse(const std::vector<std::string>& args);
+
+    bool Has(const std::string& flagOrOption) const;
+    std::string Get(const std::string& option) const;  // option value or its default; "" when absent
+    std::optional<std::string> GetOptional(const std::string& option) const;
+    const std::string& Arg(const std::string& positional) const;
+    const std::vector<std::string>& Args(const std::string& variadicPositional) const;
+    bool HasArg(const std::string& positional) const;
+
+    // Typed getters: throw UsageError naming the option when the text is not a number in range.
+    int GetInt(const std::string& option, int min, int max) const;
+    double GetDouble(const std::string& option) const;
+
+    void PrintHelp(std::ostream& out) const;
+
+private:
+    struct Opt {
+        std::string name, valueName, help;
+        bool takesValue = false;
+        std::optional<std::string> def;
+    };
+    struct Pos {
+        std::string name, help;
+        bool optional = false, variadic = false;
+    };
+    std::string usage_, description_, epilog_;
+    std::vector<Opt> opts_;
+    std::vector<Pos> pos_;
+    std::map<std::string, std::string> values_;
+    std::map<std::string, bool> flags_;
+    std::map<std::string, std::vector<std::string>> posValues_;
+    const Opt* FindOpt(const std::string& name) const;
+};
+
+// Parses a whole decimal number; nullopt for anything else ("12x", "", "nan").
+std::optional<double> ParseNumber(const std::string& text);
+std::optional<long> ParseInteger(const std::string& text);
+
+// JSON text helpers for commands that print data without pulling in a library.
+std::string JsonString(const std::string& text);
+std::string JsonNumber(double value, int decimals = 6);
+
+}  // namespace tsr2::cli

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the main job on the shipped data.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+TSR2=${TSR2_BUILD_DIR:-build}/bin/tsr2
+# Las Palmas de Gran Canaria to Rodney Bay, St Lucia: the trade-wind crossing.
+"$TSR2" course 28.13N 15.43W 14.08N 60.95W
