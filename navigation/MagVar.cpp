@@ -126,6 +126,7 @@ MagVarCoefficientFile ReadMagVarCoefficientFile(const std::string& path)
     // the release text after them.
     std::string_view header;
     nextLine(header);
+    if (header.substr(0, 3) == "\xEF\xBB\xBF") header.remove_prefix(3);  // saved by an editor as UTF-8
     if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
     const std::string_view epochField = Trim(header.substr(0, 10));
     if (epochField.empty() || !ParseReal(epochField, out.epoch))
@@ -410,6 +411,12 @@ void MagVar::Evaluate(MagVarValues& v)
     v.declination = 2.0 * std::atan(by / t) * kRadToDeg;
 
     field_ = Field{bx, by, bz, bh, st, ct, st == 0.0, recompute};
+}
+
+MagVar& MagneticModel()
+{
+    static MagVar model;
+    return model;
 }
 
 }  // namespace tsr2

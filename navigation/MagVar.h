@@ -136,4 +136,7 @@ private:
     Field field_;
 };
 
+// The program's one model, shared by the main window and its read-outs.
+MagVar& MagneticModel();
+
 }  // namespace tsr2

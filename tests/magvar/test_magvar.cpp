@@ -296,6 +296,9 @@ TEST_F(MagVarFiles, ReaderStopsAtEitherEndFormAndSkipsOutOfRangeLines)
         Write("wide.cof", "    2025.0            WMM-2025        11/13/2024\n" + body + kNines + "\n"));
     EXPECT_EQ(wide.modelName, "WMM-2025");
     EXPECT_EQ(wide.releaseText, "11/13/2024");
+    const auto bom = tsr2::ReadMagVarCoefficientFile(Write("bom.cof", "\xEF\xBB\xBF" + kHeader + body + kNines));
+    EXPECT_EQ(bom.epoch, 2025.0);
+    EXPECT_EQ(bom.modelName, "WMM-2025");
 }
 
 // Damaged files give a message naming the file, and leave a loaded model as it was.
