@@ -96,7 +96,7 @@ std::string DecodeMaxSeaFile(std::string_view bytes, TPassageStructure& passage,
     return {};
 }
 
-std::string ImportMaxSeaFile(const std::string& path, TPassageStructure& passage, std::string* notice)
+std::string ReadMaxSeaFile(const std::string& path, TPassageStructure& passage, std::string* notice)
 {
     if (notice) notice->clear();
     QFile file(QString::fromStdString(path));
@@ -109,6 +109,17 @@ std::string ImportMaxSeaFile(const std::string& path, TPassageStructure& passage
         return "Cannot read " + path + ": " + file.errorString().toStdString();
     return DecodeMaxSeaFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
                             passage, notice);
+}
+
+std::string ImportMaxSeaFile(PassageWorkspace& workspace, const std::string& path, std::string* notice)
+{
+    TPassageStructure route;
+    if (std::string error = ReadMaxSeaFile(path, route, notice); !error.empty()) return error;
+    TPassageStructure& passage = workspace.NewPassage();
+    passage.Description = std::move(route.Description);
+    passage.Created = route.Created;
+    workspace.ReplaceRecords(passage, std::move(route.Waypoints));
+    return {};
 }
 
 }  // namespace tsr2

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "passage/Global.h"
+#include "passage/Passage.h"
 
 #include <string>
 #include <string_view>
@@ -38,9 +39,16 @@ TDateTime MaxSeaTimeToDateTime(std::uint32_t seconds);
 std::string DecodeMaxSeaFile(std::string_view bytes, TPassageStructure& passage,
                              std::string* notice = nullptr);
 
-// Reads the file at `path` and decodes it as above. The caller passes a fresh
-// passage (as New passage makes it) and adds it to the workspace only on success.
-std::string ImportMaxSeaFile(const std::string& path, TPassageStructure& passage,
+// Reads the file at `path` and decodes it as above.
+std::string ReadMaxSeaFile(const std::string& path, TPassageStructure& passage,
+                           std::string* notice = nullptr);
+
+// The import: reads and checks the whole file first, then opens a new passage in
+// the workspace (New passage: default profile, no file name, unsaved, "Untitled")
+// holding the route, and makes it active. Returns "" on success; otherwise the
+// message for an error box, and the workspace is unchanged. `*notice` receives
+// the note about a dropped incomplete record, for an information box.
+std::string ImportMaxSeaFile(PassageWorkspace& workspace, const std::string& path,
                              std::string* notice = nullptr);
 
 }  // namespace tsr2
