@@ -143,18 +143,14 @@ std::string FormatExportNumber(double value)
     } else {
         const int drop = -shift;
         const int keep = static_cast<int>(digits.size()) - drop;
-        if (keep < 0) {
-            thousandths = "0";
-        } else {
-            thousandths = digits.substr(0, static_cast<size_t>(keep));
-            if (digits[static_cast<size_t>(keep)] >= '5') {
-                int i = static_cast<int>(thousandths.size()) - 1;
-                while (i >= 0 && thousandths[static_cast<size_t>(i)] == '9') thousandths[static_cast<size_t>(i--)] = '0';
-                if (i < 0) thousandths.insert(thousandths.begin(), '1');
-                else ++thousandths[static_cast<size_t>(i)];
-            }
-            if (thousandths.empty()) thousandths = "0";
+        std::string kept = keep > 0 ? digits.substr(0, static_cast<size_t>(keep)) : std::string();
+        if (keep >= 0 && digits[static_cast<size_t>(keep)] >= '5') {
+            size_t i = kept.size();
+            while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+            if (i == 0) kept = "1" + kept;
+            else ++kept[i - 1];
         }
+        thousandths = kept.empty() ? std::string("0") : kept;
     }
     const size_t nz = thousandths.find_first_not_of('0');
     if (nz == std::string::npos) return "0";

@@ -1,7 +1,9 @@
 #include "interchange/GpxKmlExport.h"
 #include "tests/interchange/Fixtures.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QTimeZone>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@ using namespace tsr2::test;
 
 namespace {
 
-const QDateTime FixedNow(QDate(2024, 3, 1), QTime(14, 5, 9), QTimeZone::UTC);
+const QDateTime FixedNow(QDate(2024, 3, 1), QTime(14, 5, 9), Qt::UTC);
 
 std::string Gpx(const TPassageStructure& p) { return GpxDocument(p, FixedNow).toStdString(); }
 std::string Kml(const TPassageStructure& p) { return KmlDocument(p).toStdString(); }
