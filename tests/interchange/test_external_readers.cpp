@@ -19,7 +19,7 @@ bool HaveTool(const std::string& name)
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string Run(const std::string& cmd)
+std::string RunTool(const std::string& cmd)
 {
     std::string out;
     FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
@@ -125,22 +125,22 @@ TEST_F(ExternalReaders, GpsBabelReadsBothFiles)
 {
     if (!HaveTool("gpsbabel")) GTEST_SKIP() << "gpsbabel is not installed (scripts/setup.sh installs it)";
     // -r: the GPX file holds a route, not waypoints.
-    const std::string fromGpx = Run("gpsbabel -r -i gpx -f '" + gpx + "' -o unicsv -F -");
+    const std::string fromGpx = RunTool("gpsbabel -r -i gpx -f '" + gpx + "' -o unicsv -F -");
     ExpectSame(ParseUnicsv(fromGpx), "gpsbabel gpx");
     EXPECT_NE(fromGpx.find("Suva & \"\"Royal\"\" caf\xC3\xA9"), std::string::npos) << fromGpx;
 
-    const std::string fromKml = Run("gpsbabel -i kml -f '" + kml + "' -o unicsv -F -");
+    const std::string fromKml = RunTool("gpsbabel -i kml -f '" + kml + "' -o unicsv -F -");
     ExpectSame(ParseUnicsv(fromKml), "gpsbabel kml");
 }
 
 TEST_F(ExternalReaders, GdalReadsBothFiles)
 {
     if (!HaveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo (GDAL) is not installed (scripts/setup.sh installs it)";
-    const std::string fromGpx = Run("ogrinfo -ro -q '" + gpx + "' route_points");
+    const std::string fromGpx = RunTool("ogrinfo -ro -q '" + gpx + "' route_points");
     ExpectSame(ParseOgrPoints(fromGpx), "ogrinfo gpx route_points");
     EXPECT_NE(fromGpx.find("name (String) = -99"), std::string::npos) << fromGpx;
 
-    const std::string fromKml = Run("ogrinfo -ro -q -al '" + kml + "'");
+    const std::string fromKml = RunTool("ogrinfo -ro -q -al '" + kml + "'");
     EXPECT_NE(fromKml.find("Layer name: Waypoints"), std::string::npos) << fromKml;
     EXPECT_NE(fromKml.find("Layer name: Tracks"), std::string::npos) << fromKml;
     ExpectSame(ParseOgrPoints(fromKml), "ogrinfo kml placemarks");

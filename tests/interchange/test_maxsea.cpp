@@ -67,12 +67,18 @@ TEST(MaxSea, HeaderOnlyFileGivesAnEmptyRoute)
     EXPECT_EQ(p.Count, 0);
 }
 
-TEST(MaxSea, LongestNameAndSingleByteText)
+TEST(MaxSea, NameIsSingleByteTextOfTheGivenLength)
 {
-    const std::string name = std::string(255, 'n').replace(0, 6, "Caf\xE9 \x80");
+    const std::string name = "Caf\xE9 \x80 " + std::string(52, 'n');  // 59 bytes: up to offset 64
     TPassageStructure p;
     ASSERT_EQ(Decode(WptFile(name, 0, {}), p), "");
     EXPECT_EQ(p.Description, name);  // kept as the file's single-byte text
+
+    // A length of 255 reaches past offset 64: the name is the 255 bytes there.
+    std::string file = WptFile("", 0, {});
+    file[4] = '\xFF';
+    ASSERT_EQ(Decode(file, p), "");
+    EXPECT_EQ(p.Description, file.substr(5, 255));
 }
 
 TEST(MaxSea, IncompleteLastRecordIsLeftOutAndReported)
