@@ -32,7 +32,10 @@ int RunExport(const std::vector<std::string>& args)
     StreamPrompts prompts(std::cerr);
     std::string error;
     const auto passage = ReadPassageFile(p.Arg("PASSAGE"), error, &prompts, ProgramFolder(), NowDateTime());
-    if (!passage) throw cli::CommandError{error};
+    if (!passage) {
+        const std::string& path = p.Arg("PASSAGE");
+        throw cli::CommandError{error.find(path) == std::string::npos ? path + ": " + error : error};
+    }
     if (std::string err = ExportPassage(*passage, out, fmt); !err.empty()) throw cli::CommandError{err};
 
     const size_t points = passage->Waypoints.size();
