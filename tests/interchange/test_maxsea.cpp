@@ -100,6 +100,8 @@ struct DamagedCase {
     const char* message;  // a part of the expected message
 };
 
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.label; }
+
 class MaxSeaDamaged : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(MaxSeaDamaged, ClearMessageAndPassageUntouched)
