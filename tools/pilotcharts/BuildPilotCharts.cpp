@@ -691,6 +691,8 @@ void BuildMonth(const Shared& s, int m, MonthStats& stats)
             }
             double mean[6];
             for (int f = 0; f < 6; ++f) mean[f] = weights[f] > 0 ? sums[f] / weights[f] : kNaN;
+            // Means over different sets of cells: keep the dew point at or below the air temperature.
+            if (!std::isnan(mean[2]) && !std::isnan(mean[3])) mean[3] = std::min(mean[3], mean[2]);
             p[35] = rose.valid ? Percent(mean[4]) : kNoPercent;
             p[36] = rose.valid ? Percent(mean[5]) : kNoPercent;
             p[37] = 0;
