@@ -1,6 +1,7 @@
 // tsr2 cell LAT LON: the pilot chart cell of a position and month, as the
 // read-out panel and the simulation see it.
 #include "app/core/Folders.h"
+#include "app/core/Settings.h"
 #include "cli/Command.h"
 #include "climate/PilotChart.h"
 #include "navigation/CoordText.h"
@@ -31,8 +32,11 @@ int CurrentMonth()
     return local.tm_mon + 1;
 }
 
-int ChoiceOption(const tsr2::cli::ArgParser& p, const std::string& name, std::initializer_list<const char*> values)
+// The option's index in `values`, or `fallback` (the user's setting) when it is not given.
+int ChoiceOption(const tsr2::cli::ArgParser& p, const std::string& name, std::initializer_list<const char*> values,
+                 int fallback)
 {
+    if (!p.Has(name)) return fallback;
     const std::string v = p.Get(name);
     int i = 0;
     for (const char* allowed : values) {
@@ -93,10 +97,11 @@ int RunCell(const std::vector<std::string>& args)
     p.Positional("LON", "longitude: decimal degrees (east positive) or e.g. 39.5W");
     p.Option("month", "M", "month 1-12 (default: this month)");
     p.Option("resolution", "R", "grid: 1 (1-degree) or 5 (5-degree)", "1");
-    p.Option("units-speed", "U", "kn, m/s or km/h", "kn");
-    p.Option("units-wave", "U", "ft or m", "ft");
-    p.Option("units-temperature", "U", "F or C", "F");
-    p.Option("units-pressure", "U", "mb or hPa", "mb");
+    p.Option("units-speed", "U", "kn, m/s or km/h (default: the user's setting)");
+    p.Option("units-wave", "U", "ft or m (default: the user's setting)");
+    p.Option("units-temperature", "U", "F or C (default: the user's setting)");
+    p.Option("units-pressure", "U", "mb or hPa (default: the user's setting)");
+    p.Option("config", "FILE", "settings file to use instead of the user's");
     p.Flag("json", "print JSON (values in knots, feet, degrees F and millibars, plus the display texts)");
     p.Epilog("Examples:\n  tsr2 cell 15.5 -39.5 --month 1\n  tsr2 cell 50.5N 30.5W --month 1 --resolution 5 --json");
     if (!p.Parse(args)) return 0;
@@ -110,11 +115,13 @@ int RunCell(const std::vector<std::string>& args)
     const int resolution = p.GetInt("resolution", 1, 5);
     if (resolution != 1 && resolution != 5) throw UsageError{"--resolution must be 1 or 5"};
 
-    tsr2::UnitSettings units;
-    units.SpeedUnits = ChoiceOption(p, "units-speed", {"kn", "m/s", "km/h"});
-    units.WaveHeightUnits = ChoiceOption(p, "units-wave", {"ft", "m"});
-    units.TemperatureUnits = ChoiceOption(p, "units-temperature", {"F", "C"});
-    units.PressureUnits = ChoiceOption(p, "units-pressure", {"mb", "hPa"});
+    if (p.Has("config")) tsr2::SetSettingsFile(p.Get("config"));
+    tsr2::LoadSettings();
+    tsr2::UnitSettings units = tsr2::Settings.Units;
+    units.SpeedUnits = ChoiceOption(p, "units-speed", {"kn", "m/s", "km/h"}, units.SpeedUnits);
+    units.WaveHeightUnits = ChoiceOption(p, "units-wave", {"ft", "m"}, units.WaveHeightUnits);
+    units.TemperatureUnits = ChoiceOption(p, "units-temperature", {"F", "C"}, units.TemperatureUnits);
+    units.PressureUnits = ChoiceOption(p, "units-pressure", {"mb", "hPa"}, units.PressureUnits);
 
     tsr2::PilotChartReader reader(tsr2::ProgramPath("Pilot Chart Data/"));
     tsr2::PilotChartCell cell;

@@ -26,7 +26,8 @@ function(tsr2_gtest)
     TSR2_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TSR2_SHARE_DIR="${TSR2_SHARE_DIR}"
     TSR2_BINARY="$<TARGET_FILE:tsr2>")
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSR2_DATA_DIR=${TSR2_SHARE_DIR}")
+    PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;TSR2_DATA_DIR=${TSR2_SHARE_DIR};TSR2_CONFIG=${CMAKE_BINARY_DIR}/test-settings.ini")
 endfunction()
 
 # tsr2_qtest(NAME <target> SOURCES ... LIBS ...): one Qt Test executable, run offscreen.
@@ -38,7 +39,7 @@ function(tsr2_qtest)
     TSR2_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TSR2_SHARE_DIR="${TSR2_SHARE_DIR}")
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
   set_tests_properties(${ARG_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSR2_DATA_DIR=${TSR2_SHARE_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSR2_DATA_DIR=${TSR2_SHARE_DIR};TSR2_CONFIG=${CMAKE_BINARY_DIR}/test-settings.ini")
 endfunction()
 
 # Adds every direct subfolder that has a CMakeLists.txt, in name order.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cstdlib>
 #include <unistd.h>
 #include <filesystem>
@@ -219,6 +221,23 @@ TEST(PilotChartCommand, ShowsACell)
     r = tsr2::test::RunTsr2("cell 10.5 20.5 --month 1");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("Mean wind speed:  No Data"), std::string::npos) << r.out;
+}
+
+TEST(PilotChartCommand, UnitsComeFromTheSettingsUnlessGiven)
+{
+    const fs::path ini = fs::temp_directory_path() / ("tsr2_cell_units_" + std::to_string(::getpid()) + ".ini");
+    {
+        std::ofstream f(ini);
+        f << "[General]\nSpeedUnits=2\nTemperatureUnits=1\n";
+    }
+    auto r = tsr2::test::RunTsr2("cell 15.5 -39.5 --month 1 --config " + ini.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Mean wind speed:  31.5 km/h"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\u00B0C"), std::string::npos) << r.out;
+
+    r = tsr2::test::RunTsr2("cell 15.5 -39.5 --month 1 --units-speed kn --config " + ini.string());
+    EXPECT_NE(r.out.find("Mean wind speed:  17.0 Knots"), std::string::npos) << r.out;
+    fs::remove(ini);
 }
 
 TEST(PilotChartCommand, BadInputAndMissingData)
