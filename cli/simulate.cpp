@@ -145,15 +145,17 @@ std::vector<Leg> SumLegs(const tsr2::PassageSimulator& sim, const tsr2::TPassage
         labels.push_back(tsr2::IsNoonPosition(w) ? "Noon" : "WP" + std::to_string(w.WPNum));
 
     std::vector<Leg> legs;
-    std::size_t passageIndex = 0;
+    std::size_t k = 0;  // passage points seen
+    auto label = [&](std::size_t n) { return n < labels.size() ? labels[n] : std::string("?"); };
     Leg cur;
     tsr2::VectorMeanSum wind, current;
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const auto& p = pts[i];
         if (p.Kind == tsr2::PK_Passage) {
+            ++k;
             if (i > 0) {
                 cur.last = i;
-                cur.to = passageIndex < labels.size() ? labels[passageIndex] : "?";
+                cur.to = label(k - 1);
                 cur.arrival = pts[i - 1].Arrival;
                 double c = 0, d = 0;
                 const double lat1 = static_cast<double>(pts[cur.first].Lat),
@@ -172,14 +174,13 @@ std::vector<Leg> SumLegs(const tsr2::PassageSimulator& sim, const tsr2::TPassage
                 }
                 if (cur.currentTime > 0) cur.drift /= cur.currentTime;
                 legs.push_back(cur);
-                ++passageIndex;
             }
             if (i + 1 == pts.size()) break;
             cur = Leg{};
             wind = {};
             current = {};
             cur.first = i;
-            cur.from = passageIndex < labels.size() ? labels[passageIndex] : "?";
+            cur.from = label(k - 1);
             cur.reached = p.Reached;
             cur.left = p.Left;
         }
@@ -405,7 +406,7 @@ int RunSimulate(const std::vector<std::string>& args)
             {"Gales", 6}};
         std::string head = "  ";
         for (std::size_t c = 0; c < cols.size(); ++c)
-            head += (c == 0 ? Pad(cols[c].first, cols[c].second) : Pad(cols[c].first, cols[c].second, true)) + " ";
+            head += (c == 0 ? Pad(cols[c].first, cols[c].second) : " " + Pad(cols[c].first, cols[c].second, true));
         o << head << "\n";
         for (const Leg& g : legs) {
             std::string row = "  " + Pad(g.from + "-" + g.to, 12) + " ";
