@@ -57,17 +57,7 @@ std::string Pad(const std::string& s, std::size_t width, bool right = false)
 }
 
 // A date-time value as "2024-11-20 10:00" (to the minute).
-std::string DateTimeText(tsr2::TDateTime t)
-{
-    const double minutes = std::round(t * 1440.0);
-    const double day = std::floor(minutes / 1440.0);
-    const int minuteOfDay = static_cast<int>(minutes - day * 1440.0);
-    int y = 0, m = 0, d = 0;
-    tsr2::DecodeDate(day, y, m, d);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", y, m, d, minuteOfDay / 60, minuteOfDay % 60);
-    return buf;
-}
+std::string DateTimeText(tsr2::TDateTime t) { return tsr2::DateTimeText(t); }
 
 // "12d 04h" for a number of days.
 std::string DurationText(double days)

@@ -141,6 +141,9 @@ std::string NoPilotChartDataMessage(double lat, double lon);
 class PassageSimulator {
 public:
     explicit PassageSimulator(CellSource& cells);
+    // The points view the simulator's own notes: not copyable.
+    PassageSimulator(const PassageSimulator&) = delete;
+    PassageSimulator& operator=(const PassageSimulator&) = delete;
 
     // The whole simulation of a passage; "" on success, else the message to show.
     std::string SimulatePassage(const TPassageStructure& passage, const SimulationSettings& settings);
