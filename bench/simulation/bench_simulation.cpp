@@ -223,13 +223,13 @@ public:
             std::string name = r.benchmark_name();
             const bool ref = name.ends_with("/reference");
             const std::string key = name.substr(0, name.rfind('/'));
-            (ref ? reference_ : real_)[key] = r.GetAdjustedRealTime();
+            (ref ? reference_ : real_)[key] = r.GetAdjustedCPUTime();  // steadier than wall time on a busy machine
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nRatio reference / real, same run (seek+read per lookup vs the program's reader).\n"
+        std::printf("\nRatio reference / real in CPU time, same run (seek+read per lookup vs the program's reader).\n"
                     "Lookups/... replays one simulation's cell reads through the reader alone;\n"
                     "the others are whole simulations, geometry included:\n");
         for (const auto& [key, real] : real_) {
