@@ -215,6 +215,7 @@ void BM_SamplePassage(benchmark::State& state, std::string path, bool reference)
 // Prints the usual table, then reference time / real time for every case.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
