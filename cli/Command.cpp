@@ -264,6 +264,30 @@ std::optional<long> ParseInteger(const std::string& text)
     return v;
 }
 
+std::string Fixed(double value, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value + 0.0);
+    std::string s = buf;
+    if (s[0] == '-' && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
+    return s;
+}
+
+std::size_t ShownWidth(const std::string& text)
+{
+    std::size_t shown = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++shown;
+    return shown;
+}
+
+std::string Pad(const std::string& text, std::size_t width, bool right)
+{
+    const std::size_t shown = ShownWidth(text);
+    const std::string fill(shown < width ? width - shown : 0, ' ');
+    return right ? fill + text : text + fill;
+}
+
 std::string JsonString(const std::string& text)
 {
     std::string out = "\"";

@@ -101,6 +101,14 @@ private:
 std::optional<double> ParseNumber(const std::string& text);
 std::optional<long> ParseInteger(const std::string& text);
 
+// Text helpers for aligned, readable output.
+// A number with `decimals` places, never "-0.0".
+std::string Fixed(double value, int decimals);
+// Characters as seen on a terminal (UTF-8 sequences count once).
+std::size_t ShownWidth(const std::string& text);
+// Pads `text` with blanks to `width` shown characters, on the left when `right`.
+std::string Pad(const std::string& text, std::size_t width, bool right = false);
+
 // JSON text helpers for commands that print data without pulling in a library.
 std::string JsonString(const std::string& text);
 std::string JsonNumber(double value, int decimals = 6);

@@ -15,6 +15,8 @@
 
 namespace {
 
+using tsr2::cli::Fixed;
+
 using tsr2::cli::CommandError;
 using tsr2::cli::JsonNumber;
 using tsr2::cli::JsonString;
@@ -53,12 +55,6 @@ const char* SpeedLabel(const tsr2::UnitSettings& u)
     return u.SpeedUnits == 1 ? "m/s" : u.SpeedUnits == 2 ? "km/h" : "Knots";
 }
 
-std::string Fixed(double v, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
 
 // "17.0 Knots @ 045°" in the user's speed units.
 std::string VectorText(double knots, int direction, const tsr2::UnitSettings& u)

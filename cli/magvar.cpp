@@ -12,6 +12,8 @@
 
 namespace {
 
+using tsr2::cli::Fixed;
+
 using tsr2::cli::CommandError;
 using tsr2::cli::UsageError;
 
@@ -46,12 +48,6 @@ Date Today()
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
-std::string Fixed(double v, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
 
 int RunMagVar(const std::vector<std::string>& args)
 {

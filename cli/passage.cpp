@@ -17,12 +17,8 @@ namespace tsr2::cli {
 
 namespace {
 
-std::string Fixed(double v, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
+using tsr2::cli::Fixed;
+
 
 std::string Position(double lat, double lon)
 {

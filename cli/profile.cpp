@@ -13,12 +13,8 @@ namespace tsr2::cli {
 
 namespace {
 
-std::string Fixed(double v, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
+using tsr2::cli::Fixed;
+
 
 const char* const DisplacementNames[] = {"Heavy", "Light", "Multihull", "Racer"};
 const char* const PowerNames[] = {"Low", "Medium", "High"};

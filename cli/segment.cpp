@@ -12,25 +12,12 @@
 
 namespace {
 
+using tsr2::cli::Fixed;
+using tsr2::cli::Pad;
+
 using tsr2::cli::UsageError;
 
-std::string Fixed(double v, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v + 0.0);
-    std::string s = buf;
-    if (s.find_first_of("123456789") == std::string::npos && s[0] == '-') s.erase(0, 1);
-    return s;
-}
 
-std::string Pad(const std::string& s, std::size_t width, bool right = false)
-{
-    std::size_t shown = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++shown;
-    const std::string fill(shown < width ? width - shown : 0, ' ');
-    return right ? fill + s : s + fill;
-}
 
 const char* KindName(std::uint8_t kind)
 {

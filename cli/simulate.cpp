@@ -24,6 +24,10 @@
 
 namespace {
 
+using tsr2::cli::Fixed;
+using tsr2::cli::Pad;
+using tsr2::cli::ShownWidth;
+
 using tsr2::cli::CommandError;
 using tsr2::cli::JsonNumber;
 using tsr2::cli::JsonString;
@@ -32,29 +36,7 @@ using tsr2::cli::UsageError;
 const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
 
-std::string Fixed(double v, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v + 0.0);
-    std::string s = buf;
-    if (s.find_first_of("123456789") == std::string::npos && s[0] == '-') s.erase(0, 1);
-    return s;
-}
 
-// Pads to `width` characters on screen (UTF-8 aware: the degree sign is two bytes).
-std::size_t ShownWidth(const std::string& s)
-{
-    std::size_t shown = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++shown;
-    return shown;
-}
-std::string Pad(const std::string& s, std::size_t width, bool right = false)
-{
-    const std::size_t shown = ShownWidth(s);
-    const std::string fill(shown < width ? width - shown : 0, ' ');
-    return right ? fill + s : s + fill;
-}
 
 // A date-time value as "2024-11-20 10:00" (to the minute).
 std::string DateTimeText(tsr2::TDateTime t) { return tsr2::DateTimeText(t); }
