@@ -1,14 +1,13 @@
 // The data builder meets damaged sources with a message naming the file and
 // leaves the files of an earlier build untouched.
+#include "tests/support/RunTsr2.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;

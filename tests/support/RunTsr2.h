@@ -13,10 +13,10 @@ struct RunResult {
     std::string out;  // stdout and stderr together
 };
 
-// `args` is passed through the shell: quote paths with spaces yourself.
-inline RunResult RunTsr2(const std::string& args)
+// Runs a shell command line, capturing stdout and stderr together.
+inline RunResult RunCommand(const std::string& commandLine)
 {
-    const std::string cmd = std::string(TSR2_BINARY) + " " + args + " 2>&1";
+    const std::string cmd = commandLine + " 2>&1";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -26,6 +26,12 @@ inline RunResult RunTsr2(const std::string& args)
     const int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+// `args` is passed through the shell: quote paths with spaces yourself.
+inline RunResult RunTsr2(const std::string& args)
+{
+    return RunCommand(std::string(TSR2_BINARY) + " " + args);
 }
 
 }  // namespace tsr2::test
