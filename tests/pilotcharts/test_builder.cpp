@@ -14,23 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct BuilderRun {
-    int status = -1;
-    std::string out;
-};
-
-BuilderRun RunBuilder(const fs::path& src, const fs::path& out)
+tsr2::test::RunResult RunBuilder(const fs::path& src, const fs::path& out)
 {
-    const std::string cmd = std::string(TSR2_PILOTCHART_BUILDER) + " '" + src.string() + "' '" + out.string() + "' 2>&1";
-    BuilderRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return tsr2::test::RunCommand(std::string(TSR2_PILOTCHART_BUILDER) + " '" + src.string() + "' '" + out.string() + "'");
 }
 
 std::string ReadAll(const fs::path& p)
@@ -61,7 +47,7 @@ TEST(PilotChartBuilder, DamagedSourceFailsCleanly)
         const fs::path real = fs::path(TSR2_SOURCE_DIR) / "data/climatology" / c.file;
         fs::remove(src / c.file);
         std::ofstream(src / c.file, std::ios::binary) << ReadAll(real).substr(0, c.keepBytes);
-        const BuilderRun r = RunBuilder(src, out);
+        const auto r = RunBuilder(src, out);
         EXPECT_EQ(r.status, 1) << c.file << ": " << r.out;
         EXPECT_NE(r.out.find(c.file), std::string::npos) << r.out;
         EXPECT_EQ(ReadAll(out / "0101.pch"), "earlier build") << c.file;
