@@ -1,0 +1,101 @@
+// Passage files: the .TR2 layout (read and written) and the legacy .PSG layout
+// (read), plus the Open, Save, Save As and Close flows of the main window.
+#pragma once
+
+#include "passage/Global.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tsr2 {
+
+class PassageWorkspace;
+class UserPrompts;
+
+enum class PassageLayout { TR2, Legacy };
+
+// The layout is chosen by the file name alone: its last three characters, compared
+// without regard to case, being "TR2" select .TR2; anything else is legacy.
+PassageLayout LayoutForFileName(const std::string& path);
+
+// --- profile path stored in a .TR2 file ---
+// Resolves a stored path ("\"-separated, relative to the passage folder unless it
+// holds ":") against `passageFolder` (this system's path, ending in '/' or not).
+std::string ResolveProfilePath(const std::string& stored, const std::string& passageFolder);
+// The text to store for `profilePath` in a passage file written to `passagePath`:
+// relative with "..\" steps, "\"-separated; "" when the profile has no file.
+std::string RelativeProfilePath(const std::string& profilePath, const std::string& passagePath);
+
+// --- decoding and encoding without a workspace ---
+// Decodes a .TR2 file. The stored profile path is returned raw in `storedProfilePath`;
+// waypoints are renumbered. On failure returns false with `error` (no file name).
+bool DecodeTR2(std::string_view bytes, TPassageStructure& passage, std::string& storedProfilePath,
+               std::string& error);
+// Decodes a legacy file, its embedded profile included (on top of `passage.Profile`,
+// which should hold the defaults). `now` dates the records.
+bool DecodePSG(std::string_view bytes, TPassageStructure& passage, TDateTime now, std::string& error);
+// The .TR2 bytes of a passage with `storedProfilePath` as field 4.
+std::string EncodeTR2(const TPassageStructure& passage, const std::string& storedProfilePath);
+
+// Reads a passage file into a new passage that is not yet in any workspace: the
+// layout by name, the profile loaded (defaults when missing; `prompts` for its
+// messages). FileName = path, Saved = true. nullptr with `error` naming the file
+// and what is wrong. `now` dates legacy records and new-profile defaults.
+std::unique_ptr<TPassageStructure> ReadPassageFile(const std::string& path, std::string& error,
+                                                   UserPrompts* prompts, const std::string& programFolder,
+                                                   TDateTime now);
+
+// Writes a passage in the .TR2 layout to `path` through a temporary file in the same
+// folder and a rename. Does not change the passage. False with `error` on failure.
+bool WriteTR2File(const std::string& path, const TPassageStructure& passage, std::string& error);
+
+// --- workspace operations ---
+// Opens a passage file as a new active passage. Messages: "File does not exist."
+// (error box) or the damage message; nothing is added on failure.
+bool OpenPassageFile(PassageWorkspace& ws, const std::string& path);
+// Writes the active passage to `path` (.TR2 layout), sets FileName and Saved.
+// On failure shows an error box naming the file and changes nothing.
+bool WritePassageFile(PassageWorkspace& ws, const std::string& path);
+
+// Messages of the file flows.
+namespace msg {
+constexpr const char* FileDoesNotExist = "File does not exist.";
+constexpr const char* NoPassagesToSave = "There are no open passages to save.";
+constexpr const char* MustSaveAsTR2 = "The Passage must be saved with the .TR2 file extension.";
+constexpr const char* SaveProfileQuestion =
+    "The Vessel Profile associated with this passage has never been saved.  Would you like to save the "
+    "associated Vessel Profile now?";
+constexpr const char* NoPassageToClose = "There is no open passage to close.";
+constexpr const char* UnnamedPassage = "Unnamed Passage";
+constexpr const char* OpenFilter =
+    "Passage Files|*.TR2;*.PSG|TSR2 Passages (*.tr2)|*.TR2|TSR 1.x Passages (*.psg)|*.PSG";
+constexpr const char* SaveFilter = "TSR2 Files (*.tr2)|*.TR2";
+}  // namespace msg
+
+// What the Open/Save/Close flows need from the main window besides the prompts.
+class PassageCommandHost {
+public:
+    virtual ~PassageCommandHost() = default;
+    // "LastDirectory", already defaulted to "My Passages" when missing or empty.
+    virtual std::string LastDirectory() = 0;
+    virtual void SetLastDirectory(const std::string& folder) = 0;
+    virtual void AddRecentFile(const std::string& path) {}
+    // The vessel profile editor's Save As run on the passage's profile without
+    // showing the editor; true when the profile was saved (its FileName set).
+    virtual bool SaveProfileAs(TPassageStructure& passage) { return false; }
+    virtual void LeaveAddMode() {}
+    // One-off refresh of the noon-position display after a close.
+    virtual void ScheduleNoonRefresh() {}
+};
+
+// The commands. Each returns false when it was refused or cancelled.
+bool OpenPassageCommand(PassageWorkspace& ws, PassageCommandHost& host);
+bool SavePassageCommand(PassageWorkspace& ws, PassageCommandHost& host);
+bool SavePassageAsCommand(PassageWorkspace& ws, PassageCommandHost& host);
+bool ClosePassageCommand(PassageWorkspace& ws, PassageCommandHost& host);
+// The main window's close query: false when the user cancelled (the remaining
+// passages stay open).
+bool ExitCheck(PassageWorkspace& ws, PassageCommandHost& host);
+
+}  // namespace tsr2
