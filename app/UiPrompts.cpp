@@ -10,37 +10,28 @@ namespace tsr2::app {
 
 namespace {
 
-QMessageBox::Icon IconFor(MsgKind kind)
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+void Box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const std::string& text)
 {
-    switch (kind) {
-    case MsgKind::Information: return QMessageBox::Information;
-    case MsgKind::Warning: return QMessageBox::Warning;
-    case MsgKind::Error: return QMessageBox::Critical;
-    case MsgKind::Plain: break;
-    }
-    return QMessageBox::NoIcon;
+    QMessageBox box(icon, title, Q(text), QMessageBox::Ok, parent);
+    box.exec();
 }
 
-QString TitleFor(MsgKind kind)
+QString ProgramTitle()
 {
-    switch (kind) {
-    case MsgKind::Information: return QStringLiteral("Information");
-    case MsgKind::Warning: return QStringLiteral("Warning");
-    case MsgKind::Error: return QStringLiteral("Error");
-    case MsgKind::Plain: break;
-    }
-    return QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Tessaroute 2")
-                                                           : QApplication::applicationDisplayName();
+    const QString t = QApplication::applicationDisplayName();
+    return t.isEmpty() ? QStringLiteral("Tessaroute 2") : t;
 }
 
-void Configure(QFileDialog& dlg, const FileDialogRequest& req)
+void Configure(QFileDialog& dlg, const tsr2::FileDialogRequest& req)
 {
-    dlg.setWindowTitle(req.title);
-    dlg.setNameFilter(ToQtFilter(req.filter));
-    dlg.setDefaultSuffix(req.defaultSuffix);
-    if (!req.folder.isEmpty()) dlg.setDirectory(req.folder);
-    if (!req.fileName.isEmpty()) dlg.selectFile(req.fileName);
-    // The desktop's own dialog may not exist (or may hang without a portal); ours always works.
+    dlg.setWindowTitle(Q(req.title));
+    dlg.setNameFilter(ToQtFilter(Q(req.filter)));
+    dlg.setDefaultSuffix(Q(req.defaultExt));
+    if (!req.initialDir.empty()) dlg.setDirectory(Q(req.initialDir));
+    if (!req.fileName.empty()) dlg.selectFile(Q(req.fileName));
+    // The desktop's own dialog may be missing (or wait on a portal); ours always works.
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
 }
 
@@ -63,45 +54,65 @@ QString ToQtFilter(const QString& pipeFilter)
     return out.join(QStringLiteral(";;"));
 }
 
-void WidgetPrompts::Message(MsgKind kind, const QString& text)
+void WidgetPrompts::Information(const std::string& text)
 {
-    QMessageBox box(IconFor(kind), TitleFor(kind), text, QMessageBox::Ok, parent_);
-    box.exec();
+    Box(parent_, QMessageBox::Information, QStringLiteral("Information"), text);
 }
 
-Answer WidgetPrompts::Ask(MsgKind kind, const QString& text, Buttons buttons)
+void WidgetPrompts::Warning(const std::string& text)
+{
+    Box(parent_, QMessageBox::Warning, QStringLiteral("Warning"), text);
+}
+
+void WidgetPrompts::Error(const std::string& text)
+{
+    Box(parent_, QMessageBox::Critical, QStringLiteral("Error"), text);
+}
+
+void WidgetPrompts::Plain(const std::string& text)
+{
+    Box(parent_, QMessageBox::NoIcon, ProgramTitle(), text);
+}
+
+tsr2::Answer WidgetPrompts::Question(tsr2::MessageKind kind, const std::string& text, tsr2::Buttons buttons)
 {
     QMessageBox::StandardButtons b = QMessageBox::Ok;
-    if (buttons == Buttons::YesNo) b = QMessageBox::Yes | QMessageBox::No;
-    if (buttons == Buttons::YesNoCancel) b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    QMessageBox box(IconFor(kind), TitleFor(kind), text, b, parent_);
+    if (buttons == tsr2::Buttons::YesNo) b = QMessageBox::Yes | QMessageBox::No;
+    if (buttons == tsr2::Buttons::YesNoCancel) b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString title = QStringLiteral("Information");
+    if (kind == tsr2::MessageKind::Warning) icon = QMessageBox::Warning, title = QStringLiteral("Warning");
+    if (kind == tsr2::MessageKind::Error) icon = QMessageBox::Critical, title = QStringLiteral("Error");
+    QMessageBox box(icon, title, Q(text), b, parent_);
     switch (box.exec()) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Ok: return Answer::Ok;
-    default: return Answer::Cancel;
+    case QMessageBox::Yes: return tsr2::Answer::Yes;
+    case QMessageBox::No: return tsr2::Answer::No;
+    case QMessageBox::Ok: return tsr2::Answer::OK;
+    default: return buttons == tsr2::Buttons::YesNo ? tsr2::Answer::No : tsr2::Answer::Cancel;
     }
 }
 
-QStringList WidgetPrompts::OpenFiles(const FileDialogRequest& req)
+std::vector<std::string> WidgetPrompts::OpenFiles(const tsr2::FileDialogRequest& req)
 {
     QFileDialog dlg(parent_);
     Configure(dlg, req);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(req.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    if (dlg.exec() != QDialog::Accepted) return {};
-    return dlg.selectedFiles();
+    dlg.setFileMode(req.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    std::vector<std::string> out;
+    if (dlg.exec() != QDialog::Accepted) return out;
+    for (const QString& f : dlg.selectedFiles()) out.push_back(f.toStdString());
+    return out;
 }
 
-QString WidgetPrompts::SaveFile(const FileDialogRequest& req)
+std::optional<std::string> WidgetPrompts::SaveFile(const tsr2::FileDialogRequest& req)
 {
     QFileDialog dlg(parent_);
     Configure(dlg, req);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, !req.confirmOverwrite);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-    return dlg.selectedFiles().first();
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !req.overwritePrompt);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return dlg.selectedFiles().first().toStdString();
 }
 
 std::optional<QColor> WidgetPrompts::ChooseColor(const QColor& initial, const QString& title)
@@ -111,37 +122,35 @@ std::optional<QColor> WidgetPrompts::ChooseColor(const QColor& initial, const QS
     return c;
 }
 
-void ScriptedPrompts::Message(MsgKind kind, const QString& text)
+tsr2::Answer ScriptedPrompts::Question(tsr2::MessageKind kind, const std::string& text, tsr2::Buttons buttons)
 {
-    shown.push_back({kind, text, false});
-}
-
-Answer ScriptedPrompts::Ask(MsgKind kind, const QString& text, Buttons buttons)
-{
-    shown.push_back({kind, text, true});
+    const Kind k = kind == tsr2::MessageKind::Warning ? Kind::Warning
+                   : kind == tsr2::MessageKind::Error ? Kind::Error
+                                                      : Kind::Information;
+    shown.push_back({k, text, true});
     if (!answers.empty()) {
-        const Answer a = answers.front();
+        const tsr2::Answer a = answers.front();
         answers.pop_front();
         return a;
     }
-    if (buttons == Buttons::Ok) return Answer::Ok;
-    return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    if (buttons == tsr2::Buttons::OK) return tsr2::Answer::OK;
+    return buttons == tsr2::Buttons::YesNo ? tsr2::Answer::No : tsr2::Answer::Cancel;
 }
 
-QStringList ScriptedPrompts::OpenFiles(const FileDialogRequest& req)
+std::vector<std::string> ScriptedPrompts::OpenFiles(const tsr2::FileDialogRequest& req)
 {
     dialogs.push_back(req);
     if (openResults.empty()) return {};
-    QStringList r = openResults.front();
+    auto r = openResults.front();
     openResults.pop_front();
     return r;
 }
 
-QString ScriptedPrompts::SaveFile(const FileDialogRequest& req)
+std::optional<std::string> ScriptedPrompts::SaveFile(const tsr2::FileDialogRequest& req)
 {
     dialogs.push_back(req);
-    if (saveResults.empty()) return {};
-    QString r = saveResults.front();
+    if (saveResults.empty()) return std::nullopt;
+    auto r = saveResults.front();
     saveResults.pop_front();
     return r;
 }
@@ -157,7 +166,7 @@ std::optional<QColor> ScriptedPrompts::ChooseColor(const QColor&, const QString&
 QStringList ScriptedPrompts::Texts() const
 {
     QStringList t;
-    for (const auto& s : shown) t << s.text;
+    for (const auto& s : shown) t << Q(s.text);
     return t;
 }
 

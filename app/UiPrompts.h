@@ -1,6 +1,9 @@
-// Message boxes, questions and file dialogs behind one small interface, so the
-// window's flows can be driven by tests with scripted answers.
+// Message boxes, questions and file dialogs for the window: the passage model's
+// prompts interface plus the window's own needs (plain boxes, colour choice).
+// Tests drive the window's flows with ScriptedPrompts.
 #pragma once
+
+#include "passage/UserPrompts.h"
 
 #include <QColor>
 #include <QString>
@@ -13,34 +16,16 @@ class QWidget;
 
 namespace tsr2::app {
 
-// The three kinds of message box, plus the plain box without an icon.
-enum class MsgKind { Plain, Information, Warning, Error };
-
-enum class Buttons { Ok, YesNo, YesNoCancel };
-enum class Answer { Ok, Yes, No, Cancel };
-
-// What a file dialog is asked to show. `filter` uses the "Text|*.A;*.B|..." form
-// of the program's dialogs; it is shown with lower- and upper-case patterns.
-struct FileDialogRequest {
-    QString title;
-    QString filter;
-    QString defaultSuffix;  // without the dot
-    QString folder;
-    QString fileName;       // proposed name (save) or empty
-    bool multiple = false;
-    bool confirmOverwrite = false;
-};
-
-class UiPrompts {
+class UiPrompts : public tsr2::UserPrompts {
 public:
-    virtual ~UiPrompts() = default;
-    virtual void Message(MsgKind kind, const QString& text) = 0;
-    virtual Answer Ask(MsgKind kind, const QString& text, Buttons buttons) = 0;
-    // Empty list when cancelled.
-    virtual QStringList OpenFiles(const FileDialogRequest& req) = 0;
-    // Empty text when cancelled.
-    virtual QString SaveFile(const FileDialogRequest& req) = 0;
+    // A box without an icon, titled with the program's name.
+    virtual void Plain(const std::string& text) = 0;
     virtual std::optional<QColor> ChooseColor(const QColor& initial, const QString& title) = 0;
+
+    // Qt-text conveniences.
+    void Info(const QString& t) { Information(t.toStdString()); }
+    void Warn(const QString& t) { Warning(t.toStdString()); }
+    void Err(const QString& t) { Error(t.toStdString()); }
 };
 
 // The real dialogs, parented to a window.
@@ -48,10 +33,14 @@ class WidgetPrompts : public UiPrompts {
 public:
     explicit WidgetPrompts(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
-    void Message(MsgKind kind, const QString& text) override;
-    Answer Ask(MsgKind kind, const QString& text, Buttons buttons) override;
-    QStringList OpenFiles(const FileDialogRequest& req) override;
-    QString SaveFile(const FileDialogRequest& req) override;
+
+    void Information(const std::string& text) override;
+    void Warning(const std::string& text) override;
+    void Error(const std::string& text) override;
+    void Plain(const std::string& text) override;
+    tsr2::Answer Question(tsr2::MessageKind kind, const std::string& text, tsr2::Buttons buttons) override;
+    std::vector<std::string> OpenFiles(const tsr2::FileDialogRequest& req) override;
+    std::optional<std::string> SaveFile(const tsr2::FileDialogRequest& req) override;
     std::optional<QColor> ChooseColor(const QColor& initial, const QString& title) override;
 
 private:
@@ -61,22 +50,27 @@ private:
 // Answers from a script and records everything it was shown; for tests.
 class ScriptedPrompts : public UiPrompts {
 public:
+    enum class Kind { Plain, Information, Warning, Error };
     struct Shown {
-        MsgKind kind;
-        QString text;
-        bool question;
+        Kind kind;
+        std::string text;
+        bool question = false;
     };
     std::vector<Shown> shown;
-    std::vector<FileDialogRequest> dialogs;
-    std::deque<Answer> answers;          // next answers (when empty: Ok, No, or Cancel by buttons)
-    std::deque<QStringList> openResults; // next open dialog results (default: cancelled)
-    std::deque<QString> saveResults;     // next save dialog results (default: cancelled)
+    std::vector<tsr2::FileDialogRequest> dialogs;
+    // Next answers to questions; when empty: OK, No, or Cancel by the buttons offered.
+    std::deque<tsr2::Answer> answers;
+    std::deque<std::vector<std::string>> openResults;   // when empty: cancelled
+    std::deque<std::optional<std::string>> saveResults; // when empty: cancelled
     std::deque<std::optional<QColor>> colorResults;
 
-    void Message(MsgKind kind, const QString& text) override;
-    Answer Ask(MsgKind kind, const QString& text, Buttons buttons) override;
-    QStringList OpenFiles(const FileDialogRequest& req) override;
-    QString SaveFile(const FileDialogRequest& req) override;
+    void Information(const std::string& text) override { shown.push_back({Kind::Information, text}); }
+    void Warning(const std::string& text) override { shown.push_back({Kind::Warning, text}); }
+    void Error(const std::string& text) override { shown.push_back({Kind::Error, text}); }
+    void Plain(const std::string& text) override { shown.push_back({Kind::Plain, text}); }
+    tsr2::Answer Question(tsr2::MessageKind kind, const std::string& text, tsr2::Buttons buttons) override;
+    std::vector<std::string> OpenFiles(const tsr2::FileDialogRequest& req) override;
+    std::optional<std::string> SaveFile(const tsr2::FileDialogRequest& req) override;
     std::optional<QColor> ChooseColor(const QColor& initial, const QString& title) override;
 
     QStringList Texts() const;
