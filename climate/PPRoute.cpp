@@ -1,0 +1,455 @@
+#include "climate/PPRoute.h"
+
+#include "navigation/CoordText.h"
+#include "navigation/Geodesy.h"
+#include "navigation/Segmentation.h"
+#include "navigation/Units.h"
+#include "passage/VesselProfile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <type_traits>
+
+namespace tsr2 {
+
+static_assert(std::is_trivially_copyable_v<TPoints>, "the splitting steps move points as plain bytes");
+
+namespace {
+
+constexpr long double kDegToRad = kPi / 180.0L;
+constexpr std::int16_t kNoData = kPilotChartNoData;
+
+// Angle between two directions, folded into 0..180.
+long double FoldedAngle(long double a, long double b)
+{
+    long double w = std::fabs(a - b);
+    if (w > 180) w = 360 - w;
+    return w;
+}
+
+int MonthOf(TDateTime t)
+{
+    int y, m, d;
+    DecodeDate(t, y, m, d);
+    return m;
+}
+
+class FolderSource final : public CellSource {
+public:
+    explicit FolderSource(const std::string& folder) : reader_(folder) {}
+    const PilotChartCell& Read(int resolution, int month, double lon, double lat) override
+    {
+        return reader_.Read(resolution, month, lon, lat);
+    }
+
+private:
+    PilotChartReader reader_;
+};
+
+// The program's reader, whose folder the shell sets at start-up; looked up on first
+// use so that the simulator can exist before that.
+class GlobalSource final : public CellSource {
+public:
+    const PilotChartCell& Read(int resolution, int month, double lon, double lat) override
+    {
+        if (!reader_) reader_ = &GlobalPilotChartReader();
+        return reader_->Read(resolution, month, lon, lat);
+    }
+
+private:
+    PilotChartReader* reader_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<CellSource> MakePilotChartSource(const std::string& folder)
+{
+    return std::make_unique<FolderSource>(folder);
+}
+
+// ---------------------------------------------------------------------------------
+
+void VectorMeanSum::Add(float direction, float weight)
+{
+    const float rad = static_cast<float>(direction * kDegToRad);
+    SumSin += weight * std::sin(rad);
+    SumCos += weight * std::cos(rad);
+    SumWeight += weight;
+    ++Count;
+}
+
+VectorMean VectorMeanSum::Result() const
+{
+    VectorMean r;
+    if (Count == 0) return r;
+    float deg = static_cast<float>(std::atan2(SumSin, SumCos) / kDegToRad);
+    if (deg < 0) deg += 360;
+    r.Direction = deg;
+    r.Weight = SumWeight / static_cast<float>(Count);
+    return r;
+}
+
+VectorMean VectorMeanDirection(std::span<const DirectionWeight> pairs)
+{
+    VectorMeanSum s;
+    for (const auto& p : pairs) s.Add(p.Direction, p.Weight);
+    return s.Result();
+}
+
+// ---------------------------------------------------------------------------------
+
+std::string CoincidentWaypointsMessage(int earlier)
+{
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "Waypoints %d and %d are at the exact same location.  Please either delete or move one of them.",
+                  earlier, earlier + 1);
+    return buf;
+}
+
+std::string NoPilotChartDataMessage(double lat, double lon)
+{
+    // The midpoint of a segment past the antimeridian lies beyond 180; name it as a sailor would.
+    if (lon > 180) lon -= 360;
+    if (lon < -180) lon += 360;
+    return "No valid Pilot Chart data for point " + FormatMapAngle(DegreesToMapUnits(lat), "N") + "  " +
+           FormatMapAngle(DegreesToMapUnits(lon), "E") + "\n\r" +
+           "Please move this portion of the passage further away from land prior to rerunning the report";
+}
+
+// ---------------------------------------------------------------------------------
+
+PassageSimulator::PassageSimulator(CellSource& cells) : cells_(&cells) {}
+
+void PassageSimulator::SetDeparture(TDateTime departure)
+{
+    DecodeDate(departure, year_, departMonth_, day_);
+    month_ = departMonth_;
+    clock_ = departure;
+}
+
+std::span<const NoonPosition> PassageSimulator::NoonPositions(std::size_t point) const
+{
+    if (point >= points_.size()) return {};
+    const TPoints& p = points_[point];
+    if (p.NoonCount == 0 || std::size_t{p.NoonFirst} + p.NoonCount > noons_.size()) return {};
+    return std::span<const NoonPosition>(noons_).subspan(p.NoonFirst, p.NoonCount);
+}
+
+std::string PassageSimulator::SimulatePassage(const TPassageStructure& passage, const SimulationSettings& settings)
+{
+    struct SimulatingMark {
+        bool& mark;
+        explicit SimulatingMark(bool& m) : mark(m) { mark = true; }
+        ~SimulatingMark() { mark = false; }
+    } simulating(Simulating);
+
+    settings_ = settings;
+    const std::size_t n = passage.Waypoints.size();
+    if (n < 2) return TooFewWaypointsMessage;
+    for (std::size_t i = 1; i < n; ++i) {
+        const TWPT& a = passage.Waypoints[i - 1];
+        const TWPT& b = passage.Waypoints[i];
+        if (a.Lat == b.Lat && a.Lon == b.Lon) return CoincidentWaypointsMessage(static_cast<int>(i));
+    }
+
+    // Keep our own copy of the notes: the points view it, and the passage may change
+    // before the results are read.
+    notes_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) notes_[i].assign(passage.Waypoints[i].Notes);
+
+    points_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TWPT& w = passage.Waypoints[i];
+        TPoints& p = points_[i];
+        p = TPoints{};
+        p.Lat = w.Lat;
+        p.Lon = w.Lon;
+        p.Kind = PK_Passage;
+        p.Notes = notes_[i];
+        p.DateType = w.DateType;
+        p.Delay = w.Time;
+        p.DepartureDateTime = w.Date;
+    }
+    cursor_ = 0;
+    const TWPT& first = passage.Waypoints.front();
+    if (first.DateType == DT_Departure)
+        SetDeparture(first.Date);
+    else
+        month_ = settings.Month;
+    clock_ = first.Date;
+
+    SplitRoute(settings.GCResolution);
+    std::string error = RunSegments(settings.DataResolution, passage.Profile);
+    ComputeNoonPositions();
+    SimulationCurrent = true;
+    return error;
+}
+
+void PassageSimulator::LoadRoute(std::span<const RoutePoint> route, std::int16_t firstDateType,
+                                 TDateTime firstDateTime, double firstDelay)
+{
+    points_.resize(route.size());
+    for (std::size_t i = 0; i < route.size(); ++i) {
+        TPoints& p = points_[i];
+        p = TPoints{};
+        p.Lat = route[i].Lat;
+        p.Lon = route[i].Lon;
+    }
+    cursor_ = 0;
+    if (!points_.empty()) {
+        TPoints& f = points_.front();
+        f.DateType = firstDateType;
+        f.DepartureDateTime = firstDateTime;
+        f.Delay = firstDelay;
+    }
+    if (firstDateType == DT_Departure)
+        SetDeparture(firstDateTime);
+    else
+        month_ = settings_.Month;
+}
+
+void PassageSimulator::SplitRoute() { SplitRoute(settings_.GCResolution); }
+
+void PassageSimulator::SplitRoute(int gcResolution)
+{
+    cursor_ = 0;
+    SplitGreatCircleSteps(points_, gcResolution, cursor_);
+    cursor_ = 0;
+    SplitAtGridLines(points_, cursor_);
+}
+
+// Reads the cells of one midpoint: wind_ gets the cell for the wind (the data
+// resolution, or 5 degrees where that has no wind), scalars_ the cell for the scalar
+// values (where only the mean wind speed decides the fallback), one_ the 1-degree cell
+// for the current. Returns false when there are no data. Each distinct cell is read
+// once: the reader's own cell is overwritten by every lookup, so the ones needed later
+// are kept as copies.
+bool PassageSimulator::ReadCells(int resolution, double lon, double lat)
+{
+    const PilotChartCell& c = cells_->Read(resolution, month_, lon, lat);
+    const bool hasMean = c.MeanWindSpeed != kNoData;
+    if (resolution == 1) one_ = c;
+    if (hasMean) scalars_ = c;
+    if (hasMean && !WindRoseAbsent(c)) {
+        wind_ = c;
+        return true;
+    }
+    if (settings_.DoNotUse5DegreeData) {
+        if (!hasMean) return false;
+        wind_ = c;  // a mean wind but no rose: no wind direction, no wind speed
+        return true;
+    }
+    if (resolution != 5) {
+        const PilotChartCell& f = cells_->Read(5, month_, lon, lat);
+        if (f.MeanWindSpeed == kNoData) return false;
+        wind_ = f;
+        if (!hasMean) scalars_ = f;
+        return true;
+    }
+    if (!hasMean) return false;
+    wind_ = c;
+    return true;
+}
+
+std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile& profile)
+{
+    NoonPositionsFound = false;
+    const std::size_t count = points_.size();
+    if (count < 2) return {};
+    const bool dateMode = points_.front().DateType == DT_Departure;
+    const bool useCurrents = settings_.UseCurrents;
+    const int windMode = settings_.AvgWindFlag ? 1 : 0;
+    const int currMode = settings_.AvgCurrFlag ? 1 : 0;
+    const bool sail = profile.VesselType != VT_Power;
+
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        TPoints& cur = points_[i];
+        const TPoints& next = points_[i + 1];
+
+        // 1. Midpoint; across the antimeridian the plain mean lies on the wrong side.
+        const long double midLat = (cur.Lat + next.Lat) / 2;
+        long double midLon = (cur.Lon + next.Lon) / 2;
+        if (std::fabs(cur.Lon - next.Lon) > 180) {
+            midLon += 180;
+            if (midLon > 180) midLon -= 360;
+        }
+        const double mlat = static_cast<double>(midLat), mlon = static_cast<double>(midLon);
+
+        // 2. Cells; without data at either resolution the run stops here.
+        if (!ReadCells(resolution, mlon, mlat)) {
+            // Nothing beyond this point has been sailed: leave no stale results there.
+            for (std::size_t j = i; j < count; ++j) {
+                TPoints& p = points_[j];
+                p.GCDistance = p.RhumbDistance = p.RhumbCourse = 0;
+                p.DistanceTravelled = p.BeatingExtra = 0;
+                p.SegmentTime = 0;
+                p.Reached = p.Left = p.Arrival = clock_;
+                p.BoatSpeed = p.WindSpeed = p.WindDirection = p.RelativeWindAngle = 0;
+                p.SeaTemperature = p.AirTemperature = p.WaveHeight = p.Pressure = 0;
+                p.CurrentDrift = p.CurrentSet = p.RelativeCurrentAngle = 0;
+                p.Calms = p.Gales = p.MotoringTime = 0;
+            }
+            return NoPilotChartDataMessage(mlat, mlon);
+        }
+
+        // 3. Wind.
+        const int windDir = WindDirection(wind_, windMode);
+        const float windSpeed = static_cast<float>(WindSpeedForDirection(wind_, windDir));
+
+        // 4. Current: only from the 1-degree grid.
+        float set = 0, drift = 0;
+        if (useCurrents && resolution == 1 && !CurrentRoseAbsent(one_)) {
+            const int dir = CurrentDirection(one_, currMode);
+            set = static_cast<float>(dir);
+            drift = static_cast<float>(CurrentSpeedForDirection(one_, dir));
+        }
+
+        // 5. Course and distances.
+        double course = 0, distance = 0, gcCourse = 0, gcDistance = 0;
+        const double lat1 = static_cast<double>(cur.Lat), lon1 = static_cast<double>(cur.Lon);
+        const double lat2 = static_cast<double>(next.Lat), lon2 = static_cast<double>(next.Lon);
+        RhumbCourseDistance(lat1, lon1, lat2, lon2, course, distance);
+        GreatCircleCourseDistance(lat1, lon1, lat2, lon2, gcCourse, gcDistance);
+        long double D = distance;
+        const long double C = course;
+        cur.RhumbDistance = distance;
+        cur.RhumbCourse = course;
+        cur.GCDistance = gcDistance;
+
+        // 6. Relative wind angle.
+        const long double W = FoldedAngle(windDir, C);
+
+        // 7. Current component, and the longer way of a sail boat beating to windward.
+        long double Rc = 0, k = 0, extra = 0;
+        if (useCurrents) {
+            Rc = FoldedAngle(set, C);
+            k = std::cos(Rc * kDegToRad) * drift;
+        }
+        if (sail && W < 45) {
+            extra = std::fabs(1 / std::cos((45 - W) * kDegToRad)) * D - D;
+            D += extra;
+        }
+
+        // 8. Speed through the water plus the current along the course.
+        const int force = BeaufortForce(windSpeed);
+        float V = static_cast<float>(BoatSpeed(force, static_cast<double>(W), profile));
+        if (useCurrents) V = static_cast<float>(V + k);
+
+        // 9. Minimum speed: below it the vessel motors.
+        bool motored = !sail;
+        if (profile.MinimumSpeed > V) {
+            V = profile.MinimumSpeed;
+            motored = true;
+        }
+        if (V <= 0) V = 0.1f;
+
+        // 10. Time.
+        const double t = static_cast<double>(D / V / 24);
+
+        // 11. Scalars.
+        const PilotChartCell& s = scalars_;
+        const float calms = s.WindCalms < 0 ? 0.0f : static_cast<float>(s.WindCalms);
+        const float gales = s.GalePercent > 100 ? 0.0f : static_cast<float>(s.GalePercent);
+
+        // 12. Clock. Only the passage's own points carry delays and dates.
+        cur.Reached = clock_;
+        if (cur.Kind == PK_Passage) {
+            if (cur.DateType == DT_DelayTime) {
+                clock_ += cur.Delay;
+            } else if (dateMode && cur.DateType == DT_Departure) {
+                if (cur.DepartureDateTime > clock_) clock_ = cur.DepartureDateTime;
+            } else if (dateMode && cur.DateType == DT_ActualNoon) {
+                clock_ = cur.DepartureDateTime;
+            }
+        }
+        cur.Left = clock_;
+        clock_ += t;
+        cur.Arrival = clock_;
+        if (dateMode) month_ = MonthOf(clock_);
+
+        // 13. Results.
+        cur.DistanceTravelled = static_cast<float>(D);
+        cur.BeatingExtra = static_cast<float>(extra);
+        cur.SegmentTime = t;
+        cur.BoatSpeed = V;
+        cur.WindSpeed = windSpeed;
+        cur.WindDirection = static_cast<float>(windDir);
+        cur.RelativeWindAngle = static_cast<float>(W);
+        cur.SeaTemperature = s.SeaTemperature / 100.0f;
+        cur.AirTemperature = s.AirTemperature / 100.0f;
+        cur.WaveHeight = s.WaveHeight / 100.0f;
+        cur.Pressure = s.Pressure / 10.0f;
+        cur.CurrentDrift = drift;
+        cur.CurrentSet = set;
+        cur.RelativeCurrentAngle = static_cast<float>(Rc);
+        cur.Calms = calms;
+        cur.Gales = gales;
+        cur.MotoringTime = motored ? static_cast<float>(t) : 0.0f;
+    }
+    // The last point is reached when the last segment arrives; noon positions of the
+    // last segment are bounded by it.
+    TPoints& last = points_.back();
+    last.Reached = last.Left = last.Arrival = clock_;
+    return {};
+}
+
+void PassageSimulator::ComputeNoonPositions()
+{
+    noons_.clear();
+    NoonPositionsFound = false;
+    const std::size_t count = points_.size();
+    std::size_t s = 0;
+    for (std::size_t i = count; i-- > 0;) {
+        if (points_[i].DateType == DT_ActualNoon) {
+            s = i;
+            break;
+        }
+    }
+    for (auto& p : points_) p.NoonFirst = p.NoonCount = 0;
+
+    for (std::size_t i = s; i + 1 < count; ++i) {
+        TPoints& cur = points_[i];
+        const TPoints& next = points_[i + 1];
+        cur.NoonFirst = static_cast<std::uint32_t>(noons_.size());
+        double lat = static_cast<float>(cur.Lat);
+        double lon = static_cast<float>(cur.Lon);
+        const double nlat = static_cast<double>(next.Lat), nlon = static_cast<double>(next.Lon);
+        double T = cur.Left;
+        while (next.Reached > T) {
+            const double whole = std::trunc(T);
+            const double frac = T - whole;
+            double N;
+            if (frac < 0.5)
+                N = whole + 0.5;
+            else if (frac > 0.5)
+                N = whole + 1.5;
+            else
+                N = T + 1;
+            if (!(N < cur.Arrival)) break;
+            const double run = (N - T) * 24 * cur.BoatSpeed;
+            double course = 0, dist = 0;
+            RhumbCourseDistance(lat, lon, nlat, nlon, course, dist);
+            double lat2 = 0, lon2 = 0;
+            MidLatitudeDeadReckoning(lat, lon, course, run, lat2, lon2);
+            lat = static_cast<float>(lat2);
+            lon = static_cast<float>(lon2);
+            T = N;
+            noons_.push_back({static_cast<float>(lat), static_cast<float>(lon), N});
+        }
+        cur.NoonCount = static_cast<std::uint32_t>(noons_.size() - cur.NoonFirst);
+    }
+    NoonPositionsFound = !noons_.empty();
+    if (OnNoonPositionsComputed) OnNoonPositionsComputed();
+}
+
+// ---------------------------------------------------------------------------------
+
+PassageSimulator& ProgramSimulator()
+{
+    static GlobalSource source;
+    static PassageSimulator simulator(source);
+    return simulator;
+}
+
+}  // namespace tsr2

@@ -1,0 +1,355 @@
+#include "climate/PilotChart.h"
+
+#include "navigation/Units.h"
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tsr2 {
+
+namespace {
+
+constexpr int kWeights[5] = {1, 2, 4, 6, 8};  // by circular index distance 0..4
+
+int CircularDistance(int i, int j)
+{
+    const int d = i > j ? i - j : j - i;
+    return d > 4 ? 8 - d : d;
+}
+
+std::int16_t LoadWord(const unsigned char* p)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+}
+
+void FixByteOrder(PilotChartCell& cell)
+{
+    if constexpr (std::endian::native == std::endian::big) {
+        auto* w = reinterpret_cast<std::uint16_t*>(&cell);
+        for (int i = 0; i < 34; ++i) w[i] = static_cast<std::uint16_t>((w[i] >> 8) | (w[i] << 8));
+        for (int i = 36; i < 42; ++i) w[i] = static_cast<std::uint16_t>((w[i] >> 8) | (w[i] << 8));
+    }
+}
+
+// Longitude into -180..180 (both ends kept); any number of turns.
+double NormaliseLongitude(double lon)
+{
+    if (lon > 180.0 || lon < -180.0) {
+        lon = std::fmod(lon, 360.0);
+        if (lon > 180.0) lon -= 360.0;
+        if (lon < -180.0) lon += 360.0;
+    }
+    return lon;
+}
+
+void CheckPosition(double lon, double lat)
+{
+    if (!std::isfinite(lon) || !std::isfinite(lat) || lat < -90.0 || lat > 90.0)
+        throw std::invalid_argument("pilot chart lookup: position out of range (latitude " +
+                                    std::to_string(lat) + ", longitude " + std::to_string(lon) + ")");
+}
+
+std::size_t GridIndex(double lon, double lat, double size, int rows, int cols)
+{
+    CheckPosition(lon, lat);
+    lon = NormaliseLongitude(lon);
+    int row = static_cast<int>((lat + 90.0) / size);
+    int col = static_cast<int>((lon + 180.0) / size);
+    // Latitude 90 and longitude 180 fall one past the grid: keep them in the last row/column.
+    if (row >= rows) row = rows - 1;
+    if (col >= cols) col = cols - 1;
+    if (row < 0) row = 0;
+    if (col < 0) col = 0;
+    return static_cast<std::size_t>(row) * cols + col;
+}
+
+bool RoseAbsent(const std::int16_t* speed)
+{
+    return speed[0] == kPilotChartNoRose && speed[1] == kPilotChartNoRose && speed[2] == kPilotChartNoRose;
+}
+
+int RoseDirection(const std::int16_t* speed, const std::int16_t* freq, int mode)
+{
+    if (RoseAbsent(speed)) return 0;
+    if (mode == 0) {
+        int best = 0;
+        for (int k = 1; k < 8; ++k)
+            if (freq[k] > freq[best]) best = k;
+        int count = 0;
+        for (int k = 0; k < 8; ++k)
+            if (freq[k] == freq[best]) ++count;
+        if (count == 1) return best * 45;
+    }
+    // Average All, in whole 1/100 % so that equal sums compare equal.
+    long bestSum = 0;
+    int best = 0;
+    for (int i = 0; i < 8; ++i) {
+        long s = 0;
+        for (int j = 0; j < 8; ++j) s += static_cast<long>(freq[j]) * kWeights[CircularDistance(i, j)];
+        if (i == 0 || s < bestSum) {
+            bestSum = s;
+            best = i;
+        }
+    }
+    return best * 45;
+}
+
+int DirectionIndex(int direction)
+{
+    // Nearest multiple of 45, any number of turns either way.
+    const int k = static_cast<int>(std::lround(direction / 45.0));
+    return ((k % 8) + 8) % 8;
+}
+
+double RoseSpeed(const std::int16_t* speed, int direction)
+{
+    if (RoseAbsent(speed)) return 0.0;
+    const int k = DirectionIndex(direction);
+    if (speed[k] != 0) return speed[k] / 100.0;
+    double sum = 0.0;
+    for (int j = 0; j < 8; ++j) sum += static_cast<double>(speed[j]) / kWeights[CircularDistance(k, j)];
+    return sum / 100.0;
+}
+
+}  // namespace
+
+std::size_t PilotChartIndex1(double lon, double lat) { return GridIndex(lon, lat, 1.0, 180, 360); }
+std::size_t PilotChartIndex5(double lon, double lat) { return GridIndex(lon, lat, 5.0, 36, 72); }
+
+void WidenFiveDegreeRecord(const unsigned char* r, PilotChartCell& cell)
+{
+    for (int k = 0; k < 8; ++k) {
+        cell.WindSpeed[k] = LoadWord(r + 2 * k);
+        cell.WindFrequency[k] = LoadWord(r + 16 + 2 * k);
+        cell.CurrentSpeed[k] = kPilotChartNoRose;
+        cell.CurrentFrequency[k] = 0;
+    }
+    cell.CurrentCalms = 0;
+    // Calms come in 1/100 %: whole percent, halves to even.
+    cell.WindCalms = static_cast<std::int16_t>(std::nearbyint(LoadWord(r + 32) / 100.0));
+    cell.GalePercent = r[34];
+    cell.HeavyIcingPercent = r[35];
+    cell.LightIcingPercent = r[36];
+    cell.Reserved = 0;
+    cell.MeanWindSpeed = LoadWord(r + 38);
+    cell.Pressure = LoadWord(r + 40);
+    const std::int16_t wave = LoadWord(r + 42);
+    cell.WaveHeight = wave == kPilotChartNoData ? kPilotChartNoData : static_cast<std::int16_t>(wave / 10);
+    cell.SeaTemperature = LoadWord(r + 44);
+    cell.AirTemperature = LoadWord(r + 46);
+    cell.DewPoint = LoadWord(r + 48);
+}
+
+bool WindRoseAbsent(const PilotChartCell& cell) { return RoseAbsent(cell.WindSpeed); }
+bool CurrentRoseAbsent(const PilotChartCell& cell) { return RoseAbsent(cell.CurrentSpeed); }
+
+int WindDirection(const PilotChartCell& cell, int mode)
+{
+    return RoseDirection(cell.WindSpeed, cell.WindFrequency, mode);
+}
+
+int CurrentDirection(const PilotChartCell& cell, int mode)
+{
+    return RoseDirection(cell.CurrentSpeed, cell.CurrentFrequency, mode);
+}
+
+double WindSpeedForDirection(const PilotChartCell& cell, int direction)
+{
+    return RoseSpeed(cell.WindSpeed, direction);
+}
+
+double CurrentSpeedForDirection(const PilotChartCell& cell, int direction)
+{
+    return RoseSpeed(cell.CurrentSpeed, direction);
+}
+
+namespace {
+
+const char* const kNoDataText = "No Data";
+
+std::string OneDecimal(double value, const char* label)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f%s", value, label);
+    return buf;
+}
+
+std::string PercentText(std::uint8_t value)
+{
+    if (value == kPilotChartNoPercent) return kNoDataText;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d %%", static_cast<int>(value));
+    return buf;
+}
+
+std::string TemperatureText(std::int16_t value, const UnitSettings& units)
+{
+    if (value == kPilotChartNoData) return kNoDataText;
+    const float f = value / 100.0f;
+    return units.TemperatureUnits == 1 ? OneDecimal(FahrenheitToCelsius(f), "\u00B0C") : OneDecimal(f, "\u00B0F");
+}
+
+}  // namespace
+
+CellValueTexts FormatCellValues(PilotChartCell& cell, const UnitSettings& units)
+{
+    CellValueTexts t;
+    if (CellHasNoData(cell)) {
+        t.MeanWindSpeed = t.Gales = t.HeavyIcing = t.LightIcing = t.WaveHeight = t.SeaTemperature =
+            t.AirTemperature = t.DewPoint = t.Pressure = kNoDataText;
+        cell.WindSpeed[0] = cell.WindSpeed[1] = kPilotChartNoRose;
+        cell.CurrentSpeed[0] = cell.CurrentSpeed[1] = kPilotChartNoRose;
+        return t;
+    }
+    const float knots = cell.MeanWindSpeed / 100.0f;
+    switch (units.SpeedUnits) {
+    case 1: t.MeanWindSpeed = OneDecimal(KnotsToMetresPerSecond(knots), " m/s"); break;
+    case 2: t.MeanWindSpeed = OneDecimal(KnotsToKilometresPerHour(knots), " km/h"); break;
+    default: t.MeanWindSpeed = OneDecimal(knots, " Knots"); break;
+    }
+    t.Gales = PercentText(cell.GalePercent);
+    t.HeavyIcing = PercentText(cell.HeavyIcingPercent);
+    t.LightIcing = PercentText(cell.LightIcingPercent);
+    if (cell.WaveHeight == kPilotChartNoData) {
+        t.WaveHeight = kNoDataText;
+    } else {
+        const float feet = cell.WaveHeight / 100.0f;
+        t.WaveHeight = units.WaveHeightUnits == 1 ? OneDecimal(FeetToMetres(feet), " Meters") : OneDecimal(feet, " Feet");
+    }
+    t.SeaTemperature = TemperatureText(cell.SeaTemperature, units);
+    t.AirTemperature = TemperatureText(cell.AirTemperature, units);
+    t.DewPoint = TemperatureText(cell.DewPoint, units);
+    t.Pressure = cell.Pressure == kPilotChartNoData
+                     ? std::string(kNoDataText)
+                     : OneDecimal(cell.Pressure / 10.0, units.PressureUnits == 1 ? " hPa" : " mb");
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+
+struct PilotChartReader::MappedFile {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    ~MappedFile()
+    {
+        if (data) munmap(const_cast<unsigned char*>(data), size);
+    }
+};
+
+PilotChartReader::PilotChartReader(std::string folder) : folder_(std::move(folder))
+{
+    if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+}
+
+PilotChartReader::~PilotChartReader() = default;
+
+std::string PilotChartReader::FilePath(int resolution, int month) const
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%.2d.pch", resolution == 5 ? "05" : "01", month);
+    return folder_ + name;
+}
+
+const unsigned char* PilotChartReader::Data(int resolution, int month)
+{
+    auto& slot = files_[(resolution == 5 ? 12 : 0) + month - 1];
+    if (slot) return slot->data;
+
+    const std::string path = FilePath(resolution, month);
+    const std::size_t expected = resolution == 5 ? kPilotChart5Size : kPilotChart1Size;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        throw PilotChartError(err == ENOENT ? PilotChartError::Kind::MissingFile : PilotChartError::Kind::DamagedFile,
+                              path,
+                              (err == ENOENT ? "Pilot chart data file not found: \"" : "Cannot open pilot chart data file \"") +
+                                  path + (err == ENOENT ? "\"" : "\": " + std::string(std::strerror(err))));
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) != expected) {
+        const long long got = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+        ::close(fd);
+        throw PilotChartError(PilotChartError::Kind::DamagedFile, path,
+                              "Pilot chart data file \"" + path + "\" is damaged: " +
+                                  (got < 0 ? std::string("not a regular file")
+                                           : std::to_string(got) + " bytes, expected " + std::to_string(expected)));
+    }
+    void* p = mmap(nullptr, expected, PROT_READ, MAP_SHARED, fd, 0);
+    const int err = errno;
+    ::close(fd);
+    if (p == MAP_FAILED)
+        throw PilotChartError(PilotChartError::Kind::DamagedFile, path,
+                              "Cannot read pilot chart data file \"" + path + "\": " + std::strerror(err));
+    auto file = std::make_unique<MappedFile>();
+    file->data = static_cast<const unsigned char*>(p);
+    file->size = expected;
+    slot = std::move(file);
+    ++openCount_;
+    return slot->data;
+}
+
+const PilotChartCell& PilotChartReader::Read(int resolution, int month, double lon, double lat)
+{
+    if (resolution != 1 && resolution != 5)
+        throw std::invalid_argument("pilot chart resolution must be 1 or 5, not " + std::to_string(resolution));
+    if (month < 1) return cell_;
+    if (month > 12) throw std::invalid_argument("pilot chart month must be 1..12, not " + std::to_string(month));
+
+    const std::size_t index = resolution == 1 ? PilotChartIndex1(lon, lat) : PilotChartIndex5(lon, lat);
+    const unsigned char* data =
+        (month == month_ && resolution == resolution_ && lastData_) ? lastData_ : Data(resolution, month);
+    lastData_ = data;
+    month_ = month;
+    resolution_ = resolution;
+    if (resolution == 1) {
+        std::memcpy(&cell_, data + index * sizeof(PilotChartCell), sizeof(PilotChartCell));
+        FixByteOrder(cell_);
+    } else {
+        WidenFiveDegreeRecord(data + index * 50, cell_);
+    }
+    return cell_;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+std::unique_ptr<PilotChartReader>& GlobalReaderSlot()
+{
+    static std::unique_ptr<PilotChartReader> reader;
+    return reader;
+}
+}  // namespace
+
+void SetPilotChartFolder(const std::string& folder)
+{
+    GlobalReaderSlot() = std::make_unique<PilotChartReader>(folder);
+}
+
+PilotChartReader& GlobalPilotChartReader()
+{
+    auto& r = GlobalReaderSlot();
+    if (!r)
+        throw PilotChartError(PilotChartError::Kind::NoFolder, "",
+                              "The pilot chart data folder has not been set");
+    return *r;
+}
+
+void ReadPilotChartCell(int resolution, int month, double lon, double lat)
+{
+    GlobalPilotChartReader().Read(resolution, month, lon, lat);
+}
+
+PilotChartCell& CurrentPilotChartCell() { return GlobalPilotChartReader().Cell(); }
+int WindDirection(int mode) { return WindDirection(CurrentPilotChartCell(), mode); }
+int CurrentDirection(int mode) { return CurrentDirection(CurrentPilotChartCell(), mode); }
+double WindSpeedForDirection(int direction) { return WindSpeedForDirection(CurrentPilotChartCell(), direction); }
+double CurrentSpeedForDirection(int direction) { return CurrentSpeedForDirection(CurrentPilotChartCell(), direction); }
+CellValueTexts FormatCellValues(const UnitSettings& units) { return FormatCellValues(CurrentPilotChartCell(), units); }
+
+}  // namespace tsr2
