@@ -12,6 +12,7 @@
 #include "app/core/Settings.h"
 #include "climate/PPRoute.h"
 #include "passage/PassageFile.h"
+#include "reports/InstantReportWindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -31,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -138,6 +140,20 @@ TFMain::TFMain(const Options& options, QWidget* parent) : QMainWindow(parent)
     connect(&npTimer_, &QTimer::timeout, this, [this]() {
         npTimer_.stop();
         NoonPositionsAction();
+    });
+
+    ir_ = new TfInstantReport(ws_, *prompts_, this);
+    ir_->month = [this]() { return month_->Month(); };
+    ir_->otherViewers = [this]() { return actions_["tbDisplayNoonPositions"]->isChecked(); };
+    ir_->repaintMap = [this]() { mapArea_->update(); };
+    ir_->hidden = [this]() {
+        const QSignalBlocker block(actions_["tbInstantReport"]);
+        actions_["tbInstantReport"]->setChecked(false);
+    };
+    actions_["tbInstantReport"]->setEnabled(true);
+    connect(actions_["tbInstantReport"], &QAction::toggled, this, [this](bool on) {
+        ir_->setVisible(on);
+        mapArea_->update();
     });
 
     observerId_ = ws_.Subscribe([this](const tsr2::PassageEvent& ev) { OnWorkspaceEvent(ev); });
@@ -683,6 +699,7 @@ void TFMain::OnMonthChanged(int month)
 
 void TFMain::RefreshInstantReport()
 {
+    if (ir_) ir_->RefreshInstantReport();
 }
 
 void TFMain::LeaveAddMode()

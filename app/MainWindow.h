@@ -25,6 +25,7 @@ class FileCommands;
 class MonthControl;
 class PassageTabs;
 class RecentFiles;
+class TfInstantReport;
 class UiPrompts;
 class WidgetPrompts;
 
@@ -69,6 +70,7 @@ public:
     // A command by its object name ("miOpenPassage", "tbAddWaypoints", ...).
     QAction* Command(const QString& name) const { return actions_.value(name); }
     QMenu* PassageMenu() const { return passageMenu_; }
+    TfInstantReport* InstantReport() const { return ir_; }
 
     // The start-up steps run when the window is first shown (runs once).
     void StartUp();
@@ -142,6 +144,7 @@ private:
     UiPrompts* prompts_ = nullptr;
     RecentFiles* recent_ = nullptr;
     FileCommands* files_ = nullptr;
+    TfInstantReport* ir_ = nullptr;
 
     QHash<QString, QAction*> actions_;
     QActionGroup* addGroup_ = nullptr;
