@@ -24,6 +24,9 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::DefaultKey()
 {
+    // Lets a test (or a second desktop session) use a channel of its own.
+    const QString env = qEnvironmentVariable("TSR2_INSTANCE_KEY");
+    if (!env.isEmpty()) return env;
     return QStringLiteral("tsr2-%1").arg(static_cast<qulonglong>(::getuid()));
 }
 

@@ -12,7 +12,7 @@ namespace tsr2::app {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // `key` names the socket; the default is per user ("tsr2-<uid>").
+    // `key` names the socket; the default is per user ("tsr2-<uid>", or $TSR2_INSTANCE_KEY).
     explicit SingleInstance(QString key = DefaultKey(), QObject* parent = nullptr);
     ~SingleInstance() override;
 

@@ -6,4 +6,5 @@ bash scripts/setup.sh
 bash scripts/build.sh
 TSR2=${TSR2_BUILD_DIR:-build}/bin/tsr2
 # Las Palmas de Gran Canaria to Rodney Bay, St Lucia: the trade-wind crossing.
+if [ -n "${DISPLAY:-}" ]; then exec "$TSR2"; fi
 "$TSR2" course 28.13N 15.43W 14.08N 60.95W
