@@ -487,15 +487,17 @@ void TFMain::BuildLeftPanel()
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("pnlWeather"));
     panel->setMinimumHeight(530);
+    // A narrow panel: the small face of the original layout keeps the longest caption on one line.
+    QFont small = panel->font();
+    small.setPixelSize(11);
+    panel->setFont(small);
     auto* pv = new QVBoxLayout(panel);
     pv->setContentsMargins(3, 2, 3, 2);
     pv->setSpacing(1);
     auto caption = [panel, pv](const QString& text, const QString& name) {
         auto* l = new QLabel(text, panel);
         l->setObjectName(name);
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
+        l->setStyleSheet(QStringLiteral("color: palette(dark);"));
         pv->addWidget(l);
         return l;
     };
