@@ -497,7 +497,6 @@ void TFMain::BuildLeftPanel()
     auto caption = [panel, pv](const QString& text, const QString& name) {
         auto* l = new QLabel(text, panel);
         l->setObjectName(name);
-        l->setStyleSheet(QStringLiteral("color: palette(dark);"));
         pv->addWidget(l);
         return l;
     };
