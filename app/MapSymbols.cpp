@@ -1,6 +1,7 @@
 #include "app/MapSymbols.h"
 
 #include <QFontDatabase>
+#include <QStringList>
 
 namespace tsr2 {
 

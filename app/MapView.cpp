@@ -423,7 +423,22 @@ MapView::MapView(QWidget* parent) : QWidget(parent)
 
 MapView::~MapView() = default;
 
-const MapViewport& MapView::viewport() const { return vp_; }
+const MapViewport& MapView::viewport() const
+{
+    SyncSize();
+    return vp_;
+}
+
+// A hidden widget gets its resize event only when shown; keep the view in step anyway.
+void MapView::SyncSize() const
+{
+    int w = std::max(1, width()), h = std::max(1, height());
+    if (vp_.width == w && vp_.height == h) return;
+    vp_.width = w;
+    vp_.height = h;
+    if (fitWhole_) vp_.pixelsPerDegree = vp_.FitPixelsPerDegree();
+    baseDirty_ = true;
+}
 
 void MapView::ViewChanged()
 {
@@ -450,6 +465,7 @@ void MapView::LayerChanged(MapLayer* layer, bool base)
 
 void MapView::setProjection(MapProjectionKind kind)
 {
+    SyncSize();
     if (vp_.kind == kind) return;
     double lat = vp_.centreLat, lon = vp_.centreLon;
     double oldFit = vp_.FitPixelsPerDegree();
@@ -482,11 +498,13 @@ void MapView::setCentre(double lat, double lon)
 
 int MapView::altitudeValue() const
 {
+    SyncSize();
     return int(std::lround(kMapUnitsPerDegree / (kTan50 * vp_.pixelsPerDegree)));
 }
 
 void MapView::setPixelsPerDegree(double ppd)
 {
+    SyncSize();
     double fit = vp_.FitPixelsPerDegree();
     if (!std::isfinite(ppd) || ppd <= 0) ppd = fit;
     ppd = std::clamp(ppd, fit / 8, 200000.0);
@@ -498,6 +516,7 @@ void MapView::setPixelsPerDegree(double ppd)
 
 void MapView::setAltitudeValue(int value)
 {
+    SyncSize();
     if (value <= 0) {
         fitWhole_ = true;
         if (vp_.kind != MapProjectionKind::Spherical) vp_.centreLat = 0;
@@ -511,22 +530,26 @@ void MapView::setAltitudeValue(int value)
 
 void MapView::zoomBy(double altitudeFactor)
 {
+    SyncSize();
     int v = int(std::lround(altitudeValue() * altitudeFactor));
     setAltitudeValue(std::max(1, v));
 }
 
 bool MapView::pixelToPosition(QPointF pixel, double* lat, double* lon) const
 {
+    SyncSize();
     return vp_.Inverse(pixel, lat, lon);
 }
 
 bool MapView::positionToPixel(double lat, double lon, QPointF* pixel) const
 {
+    SyncSize();
     return vp_.Forward(lat, lon, pixel);
 }
 
 bool MapView::isBoxVisible(double west, double south, double east, double north) const
 {
+    SyncSize();
     return vp_.VisibleBox().Intersects(west, south, east, north);
 }
 
@@ -678,6 +701,7 @@ double MapView::sizeInPixels(double size, MapSizeUnit unit) const
 
 MapObjectRef MapView::objectAt(QPointF pixel) const
 {
+    SyncSize();
     for (int li = layerCount() - 1; li >= 0; --li) {
         MapLayer* l = layers_[std::size_t(li)].get();
         if (!l->isVisible() || !l->isEnabled()) continue;
@@ -1105,6 +1129,7 @@ void MapView::DrawPoints(QPainter& p)
 
 void MapView::RenderAll(QPainter& p)
 {
+    SyncSize();
     if (beforeRender_) beforeRender_();
     EnsureBase();
     p.drawImage(0, 0, base_);
@@ -1130,6 +1155,7 @@ void MapView::paintEvent(QPaintEvent*)
 
 QImage MapView::renderToImage()
 {
+    SyncSize();
     QImage img(QSize(vp_.width, vp_.height), QImage::Format_ARGB32_Premultiplied);
     QPainter p(&img);
     RenderAll(p);
@@ -1138,9 +1164,7 @@ QImage MapView::renderToImage()
 
 void MapView::resizeEvent(QResizeEvent*)
 {
-    vp_.width = std::max(1, width());
-    vp_.height = std::max(1, height());
-    if (fitWhole_) vp_.pixelsPerDegree = vp_.FitPixelsPerDegree();
+    SyncSize();
     ViewChanged();
 }
 

@@ -327,8 +327,10 @@ private:
     MapMouseEvent MakeEvent(QMouseEvent* e) const;
     void ProjectPolygons(const MapLayer& layer, Projected& out) const;
 
-    MapViewport vp_;
-    bool fitWhole_ = true;
+    void SyncSize() const;
+
+    mutable MapViewport vp_;
+    mutable bool fitWhole_ = true;
     std::vector<std::unique_ptr<MapLayer>> layers_;
     std::vector<MapPresenter> presenters_;
     MapObjectRef selected_;
@@ -345,7 +347,7 @@ private:
 
     // backing store
     QImage base_;
-    bool baseDirty_ = true;
+    mutable bool baseDirty_ = true;
     MapViewport baseVp_;
     std::vector<std::pair<const MapLayer*, std::unique_ptr<Projected>>> projCache_;
     double lastBaseMs_ = 0;

@@ -167,7 +167,7 @@ void MarkCuts(Ring& r)
     }
 }
 
-void Clean(std::vector<Polygon>& polys)
+void CleanRings(std::vector<Polygon>& polys)
 {
     for (auto& poly : polys) {
         for (std::size_t k = 0; k < poly.size(); ++k) {
@@ -298,6 +298,72 @@ std::vector<Polygon> ClipPolygons(const std::vector<Polygon>& polys, const Box& 
         if (!clipped.empty()) out.push_back(std::move(clipped));
     }
     return out;
+}
+
+// Rings that run across the date line (the coarser scales come that way) are
+// unwrapped into one continuous ring and cut at ±180 into plain pieces.
+bool CrossesDateLine(const Ring& r)
+{
+    for (std::size_t i = 0, n = r.size(); i < n; ++i)
+        if (std::abs(r[(i + 1) % n].x - r[i].x) > 180) return true;
+    return false;
+}
+
+std::vector<Polygon> SplitAtDateLine(const std::vector<Polygon>& polys)
+{
+    std::vector<Polygon> out;
+    for (const Polygon& poly : polys) {
+        bool polar = false, crosses = false;
+        for (const Ring& r : poly) {
+            if (!CrossesDateLine(r)) continue;
+            double turn = 0;
+            for (std::size_t i = 0, n = r.size(); i < n; ++i) {
+                double d = r[(i + 1) % n].x - r[i].x;
+                if (d > 180) d -= 360;
+                if (d < -180) d += 360;
+                turn += d;
+            }
+            (std::abs(turn) >= 180 ? polar : crosses) = true;
+        }
+        if (!crosses || polar) {
+            out.push_back(poly);
+            continue;
+        }
+        Polygon unwrapped;
+        double outerMean = 0;
+        for (std::size_t k = 0; k < poly.size(); ++k) {
+            Ring r = poly[k];
+            for (std::size_t i = 1; i < r.size(); ++i) {
+                double d = r[i].x - r[i - 1].x;
+                if (d > 180) r[i].x -= 360 * std::ceil((d - 180) / 360);
+                else if (d < -180) r[i].x += 360 * std::ceil((-d - 180) / 360);
+            }
+            double mean = 0;
+            for (const Pt& p : r) mean += p.x;
+            mean /= double(r.size());
+            if (k == 0) outerMean = mean;
+            else {
+                double shift = 360 * std::round((outerMean - mean) / 360);
+                for (Pt& p : r) p.x += shift;
+            }
+            unwrapped.push_back(std::move(r));
+        }
+        for (int k = -1; k <= 1; ++k) {
+            Box b{-180.0 + 360 * k, -90, 180.0 + 360 * k, 90};
+            for (Polygon piece : ClipPolygons({unwrapped}, b)) {
+                for (Ring& r : piece)
+                    for (Pt& p : r) p.x -= 360 * k;
+                out.push_back(std::move(piece));
+            }
+        }
+    }
+    return out;
+}
+
+void Clean(std::vector<Polygon>& polys)
+{
+    polys = SplitAtDateLine(polys);
+    CleanRings(polys);
 }
 
 // --- Output ------------------------------------------------------------------------

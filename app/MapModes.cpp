@@ -1,0 +1,795 @@
+#include "app/MapModes.h"
+
+#include "app/MapSymbols.h"
+#include "app/PassageLayers.h"
+#include "passage/Passage.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tsr2 {
+
+namespace {
+
+QColor FromSetting(int c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)); }
+
+// One lightened copy of a colour: bytes of 155 or less go up by 100.
+QColor Lightened(const QColor& c)
+{
+    auto up = [](int v) { return v <= 155 ? v + 100 : v; };
+    return QColor(up(c.red()), up(c.green()), up(c.blue()));
+}
+
+}  // namespace
+
+QString MapHost::dateTimeText(double dt) const
+{
+    QDateTime t = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(std::llround(dt * 86400000.0)));
+    QLocale l;
+    return l.toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') + l.toString(t.time(), QLocale::LongFormat);
+}
+
+MapColours MapColours::FromSettings(const SettingsRecord& s)
+{
+    MapColours c;
+    c.activePassage = FromSetting(s.Color(ActivePassageColor));
+    c.inactivePassage = FromSetting(s.Color(InactivePassageColor));
+    c.gcLines = FromSetting(s.Color(GCLinesColor));
+    c.scale = FromSetting(s.Color(ScaleColor));
+    c.land = FromSetting(s.Color(LandColor));
+    c.water = FromSetting(s.Color(WaterColor));
+    c.landOutline = FromSetting(s.Color(LandOutlineColor));
+    c.grid = FromSetting(s.Color(GridColor));
+    c.gridText = FromSetting(s.Color(GridTextColor));
+    c.background = FromSetting(s.Color(MapBackgroundColor));
+    c.selectedWaypoint = FromSetting(s.Color(SelectedWaypointColor));
+    return c;
+}
+
+const std::vector<DetailTile>& DetailTiles()
+{
+    static const std::vector<DetailTile> tiles = {
+        {"quad1_1", 90, 180, -90, -15},   {"quad1_2", 90, 180, -15, 0},    {"quad2_1", 0, 90, -90, -15},
+        {"quad2_2", 0, 90, -15, 0},       {"quad3_1", -90, 0, -90, -30},   {"quad3_2", -90, 0, -30, 0},
+        {"quad4_1", -180, -90, -90, -15}, {"quad4_2", -180, -90, -30, 0},  {"quad5_1", 90, 180, 0, 25},
+        {"quad5_2", 90, 180, 25, 90},     {"quad6_11", 40, 90, 0, 45},     {"quad6_12", 0, 40, 0, 45},
+        {"quad6_21", 20, 90, 45, 90},     {"quad6_22", 0, 20, 45, 90},     {"quad7_11", -65, 0, 0, 55},
+        {"quad7_12", -90, -65, 0, 55},    {"quad7_21", -65, 0, 55, 90},    {"quad7_22", -90, -65, 55, 90},
+        {"quad8_1", -180, -90, 0, 55},    {"quad8_21", -120, -90, 55, 90}, {"quad8_22", -180, -120, 55, 90},
+    };
+    return tiles;
+}
+
+double GraticuleStepForAltitude(double a)
+{
+    if (a >= 3) return 15;
+    if (a >= 0.8) return 5;
+    if (a >= 0.22) return 2;
+    return 1;
+}
+
+QString FormatGridLabel(double degrees, bool latitude)
+{
+    int d = int(degrees);  // whole degrees toward zero
+    QChar h = latitude ? (degrees < 0 ? QLatin1Char('S') : QLatin1Char('N'))
+                       : (degrees < 0 ? QLatin1Char('W') : QLatin1Char('E'));
+    return QString::number(std::abs(d)) + QLatin1Char(' ') + h;
+}
+
+// ---------------------------------------------------------------------------------
+
+MapModes::MapModes(MapView* world, MapView* overview, PassageWorkspace* ws, MapHost* host, QObject* parent)
+    : QObject(parent), world_(world), overview_(overview), ws_(ws), host_(host)
+{
+    static MapHost nobody;
+    if (!host_) host_ = &nobody;
+    for (auto& s : locationStyles_) s = {};
+    locationStyles_ = DefaultLocationStyles();
+
+    MapPresenter np;
+    np.name = QStringLiteral("ActualNPPresenter");
+    np.shape = MapPresenter::Shape::Circle;
+    np.size = 8;
+    np.pen = QPen(Qt::black);
+    np.brush = QBrush(Qt::black);
+    np.titleFont = QFont(QStringLiteral("MS Sans Serif"));
+    np.titleSize = 0;
+    np.titleColour = Qt::black;
+    actualNP_ = world_->addPresenter(np);
+
+    passages_ = std::make_unique<PassageLayers>(world_, ws_, actualNP_);
+    observer_ = ws_->Subscribe([this](const PassageEvent& e) {
+        if (e.resultsStale) noonSimulationFailed_ = false;
+        if (e.change == PassageChange::Activated) {
+            leaveAddingMode();
+            rebuildNoonLayer();
+        }
+    });
+
+    world_->setDefaultWheelZoom(false);
+    world_->setProjection(MapProjectionKind::Spherical);
+    world_->setBeforeRenderHook([this] {
+        // Steps 3 and 4 of the render hook change layers, so they run before the
+        // cached land picture is drawn.
+        updateDetailLayers();
+        if (!noonRebuilding_) rebuildNoonLayer();
+    });
+    world_->setRenderHook([this](QPainter& p) { renderHook(p); });
+    world_->setPaintHook([this](QPainter& p) { paintHook(p); });
+    connect(world_, &MapView::mouseDown, this, &MapModes::OnMouseDown);
+    connect(world_, &MapView::mouseUp, this, &MapModes::OnMouseUp);
+    connect(world_, &MapView::mouseMove, this, &MapModes::OnMouseMove);
+    connect(world_, &MapView::objectClicked, this, &MapModes::OnObjectClick);
+    connect(world_, &MapView::zoomed, this, &MapModes::OnZoomed);
+    connect(world_, &MapView::panned, this, &MapModes::updateDetailLayers);
+    connect(world_, &MapView::wheelTurned, this, &MapModes::OnWheel);
+    if (overview_) {
+        overview_->setInteractive(false);
+        overview_->setAltitudeValue(0);
+        overview_->setPaintHook([this](QPainter& p) { OverviewPaint(p); });
+    }
+    ApplyPresenters();
+}
+
+MapModes::~MapModes()
+{
+    if (ws_) ws_->Unsubscribe(observer_);
+    ClearOverride();
+}
+
+QString MapModes::startUp(const QString& programFolder)
+{
+    folder_ = programFolder;
+    if (!folder_.isEmpty() && !folder_.endsWith(QLatin1Char('/'))) folder_ += QLatin1Char('/');
+    QString path = folder_ + QStringLiteral("Maps/TGWorld.lyr");
+    try {
+        worldData_ = std::make_shared<MapLayerData>(ReadMapLayerFile(path.toStdString()));
+    } catch (const MapLayerError& e) {
+        return QString::fromStdString(e.what());
+    }
+    MapLayer* w = world_->addLayer(QStringLiteral("tgworld"));
+    w->setPolygons(worldData_);
+    w->setEnabled(false);
+    w->setPolygonPresenter(mapPresenter_);
+    world_->moveLayer(w, 0);
+    if (overview_) {
+        MapLayer* o = overview_->addLayer(QStringLiteral("MAP"));
+        o->setPolygons(worldData_);
+        o->setEnabled(false);
+        o->setPolygonPresenter(overviewPresenter_);
+    }
+    updateDetailLayers();
+    return {};
+}
+
+void MapModes::ApplyPresenters()
+{
+    MapPresenter land;
+    land.name = QStringLiteral("MapPresenter");
+    land.kind = MapPresenter::Kind::Polygon;
+    land.number = mapPresenter_;
+    land.polygonBrush = QBrush(colours_.land);
+    land.polygonPen = QPen(colours_.landOutline, 1);
+    mapPresenter_ = world_->addPresenter(land);
+    if (overview_) {
+        land.name = QStringLiteral("OverviewPresenter");
+        land.number = overviewPresenter_;
+        overviewPresenter_ = overview_->addPresenter(land);
+    }
+}
+
+void MapModes::setColours(const MapColours& c)
+{
+    colours_ = c;
+    world_->setColours(c.water, c.background, c.grid, c.selectedWaypoint);
+    if (overview_) overview_->setColours(c.water, c.background, c.grid, c.selectedWaypoint);
+    ApplyPresenters();
+    passages_->setColours(c.activePassage, c.inactivePassage);
+    world_->update();
+}
+
+void MapModes::setLocationStyles(const std::array<LocationStyle, LocationClassCount>& styles)
+{
+    locationStyles_ = styles;
+}
+
+MapLayer* MapModes::ActiveLayer() const { return passages_->activeLayer(); }
+
+// --- modes ----------------------------------------------------------------------
+
+void MapModes::addWaypoints()
+{
+    if (ws_->PassageCount() == 0) ws_->NewPassage();
+    adding_ = true;
+    insertBefore_ = 0;
+    world_->setMapCursor(Qt::CrossCursor);
+    world_->setPanWithLeftButton(false);
+    emit addingModeChanged(true);
+}
+
+void MapModes::stopAddingWaypoints()
+{
+    bool was = adding_ || insertBefore_ != 0;
+    adding_ = false;
+    insertBefore_ = 0;
+    rubberEnd_.reset();
+    world_->setMapCursor(Qt::ArrowCursor);
+    world_->setPanWithLeftButton(true);
+    if (was) world_->update();
+    emit addingModeChanged(false);
+}
+
+void MapModes::insertCommand()
+{
+    MapObjectRef sel = world_->selected();
+    if (sel.isValid() && sel.object()->tag == kWaypointTag) {
+        bool ok = false;
+        int n = sel.object()->title.toInt(&ok);
+        addWaypoints();  // clears the number, so it is set afterwards
+        insertBefore_ = ok ? n : 0;
+        if (TPassageStructure* p = ws_->Active()) ws_->SetSaved(*p, false);
+        return;
+    }
+    host_->information(QStringLiteral("You must select a waypoint for the new waypoint to be inserted in front of."));
+    insertBefore_ = 0;
+}
+
+// --- zoom, projection, grid, texture ------------------------------------------------
+
+void MapModes::ZoomCommand(double factor)
+{
+    recentre_ = false;
+    world_->zoomBy(factor);
+    if (overview_) overview_->update();
+    recentre_ = true;
+}
+
+void MapModes::zoomIn() { ZoomCommand(0.75); }
+void MapModes::zoomOut() { ZoomCommand(1.25); }
+void MapModes::zoomByKey(double factor) { ZoomCommand(factor); }
+
+void MapModes::zoomAll()
+{
+    recentre_ = false;
+    world_->setAltitudeValue(0);
+    if (overview_) overview_->update();
+    recentre_ = true;
+}
+
+void MapModes::OnWheel(int steps)
+{
+    ZoomCommand(std::pow(steps > 0 ? 0.95 : 1.05, std::abs(steps)));
+}
+
+void MapModes::OnZoomed()
+{
+    if (recentre_) {
+        // Re-centre on the position under the middle of the map itself.
+        double lat, lon;
+        if (world_->pixelToPosition(QPointF(world_->width() / 2.0, world_->height() / 2.0), &lat, &lon))
+            world_->setCentre(lat, lon);
+    }
+    updateDetailLayers();
+    updateGraticuleStep();
+}
+
+void MapModes::updateGraticuleStep()
+{
+    double step = GraticuleStepForAltitude(world_->altitudeNM());
+    if (step != world_->graticuleLatStep() || step != world_->graticuleLonStep())
+        world_->setGraticule(step, step, world_->graticuleDrawMode());
+}
+
+void MapModes::setProjection(MapProjectionKind kind)
+{
+    double lat = world_->centreLatitude(), lon = world_->centreLongitude();
+    world_->setProjection(kind);
+    world_->setCentre(lat, lon);
+    if (overview_) {
+        overview_->setProjection(kind);
+        overview_->setAltitudeValue(0);
+    }
+    emit projectionChanged(kind);
+    updateDetailLayers();
+}
+
+void MapModes::setGridShown(bool on)
+{
+    gridShown_ = on;
+    if (overview_) overview_->setGraticuleDrawMode(on ? 1 : 0);
+    world_->setGraticuleDrawMode(on ? 2 : 0);
+    updateGraticuleStep();
+}
+
+void MapModes::setTextureShown(bool on)
+{
+    textureShown_ = on;
+    if (on) {
+        if (texture_.isNull()) texture_ = QImage(folder_ + QStringLiteral("Maps/earthm.bmp"));
+        if (texture_.isNull()) {
+            host_->error(QStringLiteral("Cannot read the texture map ") + folder_ + QStringLiteral("Maps/earthm.bmp."));
+            textureShown_ = false;
+        }
+        world_->setTexture(textureShown_ ? texture_ : QImage());
+    } else {
+        world_->setTexture(QImage());
+    }
+    updateDetailLayers();
+}
+
+// --- detail tiles ------------------------------------------------------------------
+
+void MapModes::updateDetailLayers()
+{
+    if (!world_) return;
+    MapLayer* tg = world_->layerByName(QStringLiteral("tgworld"));
+    auto removeAll = [&] {
+        if (tilesRemoved_) return;
+        for (const DetailTile& t : DetailTiles())
+            if (MapLayer* l = world_->layerByName(QString::fromLatin1(t.name))) world_->removeLayer(l);
+        loadedTiles_ = 0;
+        tilesRemoved_ = true;
+    };
+    if (world_->hasTexture()) {
+        if (tg) tg->setVisible(false);
+        removeAll();
+        return;
+    }
+    if (world_->altitudeNM() >= 1.75) {
+        removeAll();
+        if (tg) tg->setVisible(true);
+        return;
+    }
+    if (tg) tg->setVisible(false);
+    for (const DetailTile& t : DetailTiles()) {
+        QString name = QString::fromLatin1(t.name);
+        MapLayer* l = world_->layerByName(name);
+        bool visible = world_->isBoxVisible(t.west, t.south, t.east, t.north);
+        if (visible) {
+            tilesRemoved_ = false;
+            if (l || std::find(failedTiles_.begin(), failedTiles_.end(), name) != failedTiles_.end()) continue;
+            bool wait = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+            if (wait) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            try {
+                MapLayer* nl = world_->loadLayer(folder_ + QStringLiteral("Maps/") + name + QStringLiteral(".lyr"), name);
+                nl->setEnabled(false);
+                nl->setPolygonPresenter(mapPresenter_);
+                world_->moveLayer(nl, 0);
+                ++loadedTiles_;
+            } catch (const MapLayerError& e) {
+                // Reported once; the world layer stands in for the missing tile.
+                failedTiles_.push_back(name);
+                if (tg) tg->setVisible(true);
+                host_->error(QString::fromStdString(e.what()));
+            }
+            if (wait) QGuiApplication::restoreOverrideCursor();
+        } else if (l) {
+            world_->removeLayer(l);
+            --loadedTiles_;
+        }
+    }
+    if (!failedTiles_.empty() && tg) {
+        for (const QString& f : failedTiles_) {
+            const DetailTile* t = nullptr;
+            for (const DetailTile& d : DetailTiles())
+                if (QString::fromLatin1(d.name) == f) t = &d;
+            if (t && world_->isBoxVisible(t->west, t->south, t->east, t->north)) tg->setVisible(true);
+        }
+    }
+}
+
+// --- noon positions -----------------------------------------------------------------
+
+void MapModes::setNoonPositionsShown(bool on)
+{
+    noonShown_ = on;
+    host_->refreshInstantReport();
+    if (!noonRebuilding_) rebuildNoonLayer();
+}
+
+void MapModes::rebuildNoonLayer()
+{
+    if (noonRebuilding_ || !world_) return;
+    noonRebuilding_ = true;
+    struct Guard {
+        bool& b;
+        ~Guard() { b = false; }
+    } guard{noonRebuilding_};
+    const QString name = QStringLiteral("noonpositions");
+    MapLayer* layer = world_->layerByName(name);
+    if (!host_->resultsCurrent() && layer) {
+        world_->removeLayer(layer);
+        layer = nullptr;
+    }
+    if (!layer && noonShown_) {
+        TPassageStructure* active = ws_->Active();
+        if (!active || !host_->noonPositionsFound()) return;
+        if (!host_->resultsCurrent() && !host_->simulating() && active->Waypoints.size() > 1) {
+            if (noonSimulationFailed_) return;  // shown once until the passage changes
+            MapHost::SimulationOutcome r = host_->simulateActive();
+            if (!r.error.isEmpty()) {
+                noonSimulationFailed_ = true;
+                host_->error(r.error);
+                return;
+            }
+            if (!r.warning.isEmpty()) host_->warning(r.warning);
+        }
+        layer = world_->addLayer(name);
+        layer->setAnimated(false);
+        MapPresenter pr;
+        pr.number = 1;
+        pr.shape = MapPresenter::Shape::Circle;
+        pr.size = 8;
+        pr.pen = QPen(QColor(192, 192, 192));
+        pr.brush = QBrush(Qt::black);
+        pr.titleFont = QFont(QStringLiteral("MS Sans Serif"));
+        pr.titleSize = 0;
+        pr.titleColour = Qt::black;
+        layer->addPresenter(pr);
+        for (const NoonMark& m : host_->noonPositions()) {
+            MapPointObject o;
+            o.lat = m.lat;
+            o.lon = m.lon;
+            o.title = host_->dateTimeText(m.dateTime);
+            o.presenter = 1;
+            o.tag = kNoonPositionTag;
+            layer->addPoint(o);
+        }
+        return;
+    }
+    if (layer && !noonShown_) world_->removeLayer(layer);
+}
+
+// --- locations ------------------------------------------------------------------------
+
+void MapModes::showLocations(LocationSender sender, bool reload)
+{
+    bool wait = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (wait) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!reload) {
+        if (sender == LocationSender::Button) {
+            locationsShown_ = !locationsShown_;
+            locationsReload_ = locationsShown_;
+        } else if (!locationsShown_) {
+            locationsShown_ = true;
+            locationsReload_ = true;
+        }
+    }
+    std::vector<bool> wanted(LocationClassCount, false);
+    if (locationsShown_) {
+        std::vector<bool> w = host_->wantedLocationClasses();
+        for (std::size_t i = 0; i < w.size() && i < wanted.size(); ++i) wanted[i] = w[i];
+    }
+    if (locationsReload_) locationsReload_ = std::find(wanted.begin(), wanted.end(), true) != wanted.end();
+    if (reload)
+        for (int c = 0; c < LocationClassCount; ++c)
+            if (MapLayer* l = world_->layerByName(QStringLiteral("Location") + QString::number(c))) world_->removeLayer(l);
+    std::vector<MapLayer*> created(LocationClassCount, nullptr);
+    for (int c = 0; c < LocationClassCount; ++c) {
+        QString name = QStringLiteral("Location") + QString::number(c);
+        MapLayer* l = world_->layerByName(name);
+        if (wanted[std::size_t(c)] && !l) {
+            l = world_->addLayer(name);
+            l->setAnimated(false);
+            const LocationStyle& st = locationStyles_[std::size_t(c)];
+            MapPresenter pr;
+            pr.number = 1;
+            pr.shape = MapPresenter::Shape::FontSymbol;
+            pr.symbolFont = SymbolFontFamily();
+            pr.symbol = WingdingsToUnicode(st.SymbolIndex);
+            pr.symbolColour = FromSetting(st.SymbolColor);
+            pr.size = st.SymbolSize;
+            pr.sizeUnit = MapSizeUnit::NauticalMiles;
+            pr.titleAlign = MapPresenter::TitleAlign::Right;
+            pr.titleFont = QFont(QStringLiteral("arial"));
+            pr.titleFont.setBold(st.FontBold);
+            pr.titleSize = st.FontSize;
+            pr.titleUnit = MapSizeUnit::NauticalMiles;
+            pr.titleColour = FromSetting(st.FontColor);
+            l->addPresenter(pr);
+            created[std::size_t(c)] = l;
+        } else if (!wanted[std::size_t(c)] && l) {
+            world_->removeLayer(l);
+        }
+    }
+    if (locationsReload_) {
+        for (const LocationMark& m : host_->readLocations()) {
+            if (m.classCode < 0 || m.classCode >= LocationClassCount || !m.display) continue;
+            MapLayer* l = created[std::size_t(m.classCode)];
+            if (!l) continue;
+            MapPointObject o;
+            o.lat = m.lat;
+            o.lon = m.lon;
+            o.title = QStringLiteral("  ") + m.name.trimmed();
+            o.presenter = 1;
+            o.tag = kLocationTagBase + m.index;
+            l->addPoint(o);
+        }
+    }
+    if (wait) QGuiApplication::restoreOverrideCursor();
+}
+
+// --- hooks -----------------------------------------------------------------------------
+
+void MapModes::renderHook(QPainter& p)
+{
+    p.save();
+    host_->drawOverlays(p, *world_);
+    p.restore();
+    DrawPassages(p);
+}
+
+void MapModes::DrawPassages(QPainter& p)
+{
+    QPen gc(colours_.gcLines, 1);
+    p.setPen(gc);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const TPassageStructure* active = ws_->Active();
+    for (int tab = 0; tab < ws_->PassageCount(); ++tab) {
+        const TPassageStructure* ps = ws_->Passage(tab);
+        MapLayer* layer = passages_->layerOf(ps);
+        if (!layer || layer->pointCount() < 2) continue;
+        bool track = ps == active && host_->instantReportVisible() && !host_->lastSimulationFailed();
+        if (track) {
+            if (!host_->resultsCurrent() && !host_->simulating()) host_->simulateActive();
+            track = !host_->lastSimulationFailed();
+        }
+        if (!track) {
+            p.setPen(gc);
+            for (int j = 0; j + 1 < layer->pointCount(); ++j) {
+                const MapPointObject& a = layer->point(j);
+                const MapPointObject& b = layer->point(j + 1);
+                world_->drawGreatCircle(p, a.lat, a.lon, b.lat, b.lon);
+            }
+            continue;
+        }
+        std::vector<TrackPoint> pts = host_->trackPoints();
+        TrackColours tc = ComputeTrackColours(pts, host_->trackScale());
+        for (std::size_t i = 0; i + 1 < pts.size() && i < tc.segments.size(); ++i) {
+            p.setPen(QPen(tc.segments[i], 2));
+            world_->drawStraightLine(p, pts[i].lat, pts[i].lon, pts[i + 1].lat, pts[i + 1].lon);
+        }
+    }
+    p.setPen(gc);
+}
+
+void MapModes::paintHook(QPainter& p)
+{
+    // 1. the overview globe follows the world map
+    if (overview_) {
+        if (world_->projection() == MapProjectionKind::Spherical) {
+            if (overview_->centreLatitude() != world_->centreLatitude() ||
+                overview_->centreLongitude() != world_->centreLongitude())
+                overview_->setCentre(world_->centreLatitude(), world_->centreLongitude());
+        } else if (overview_->centreLongitude() != world_->centreLongitude()) {
+            overview_->setCentre(0, world_->centreLongitude());
+        }
+        overview_->update();
+    }
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setFont(world_->font());
+    if (gridShown_) DrawGridLabels(p);
+    p.setPen(QPen(colours_.gcLines, 1));
+    DrawRubberBand(p);
+    DrawScaleBar(p);
+    DrawPopulation(p);
+    p.setPen(QPen(colours_.gcLines, 1));
+}
+
+void MapModes::DrawGridLabels(QPainter& p)
+{
+    const MapView& m = *world_;
+    const double W = m.width(), H = m.height();
+    double clat = 0, clon = 0;
+    bool south = m.pixelToPosition(QPointF(W / 2, H / 2), &clat, &clon) && clat < 0;
+    double la1, lo1, la2, lo2;
+    bool on1 = m.pixelToPosition(south ? QPointF(5, 5) : QPointF(5, H - 5), &la1, &lo1);
+    bool on2 = m.pixelToPosition(QPointF(5, H / 2), &la2, &lo2);
+    double labelLon;
+    if (on1 && on2) labelLon = std::abs(lo1 - lo2) > 180 ? std::min(lo1, lo2) : std::max(lo1, lo2);
+    else if (on2) labelLon = lo2;
+    else labelLon = 0;
+    double labelLat = 0, la, lo;
+    if (south) {
+        if (m.pixelToPosition(QPointF(W / 2, 5), &la, &lo)) labelLat = la;
+        else if (m.pixelToPosition(QPointF(5, 5), &la, &lo)) labelLat = la;
+    } else {
+        if (m.pixelToPosition(QPointF(5, 5), &la, &lo)) labelLat = la;
+        else if (m.pixelToPosition(QPointF(W / 2, 5), &la, &lo)) labelLat = la;
+    }
+    p.setPen(colours_.gridText);
+    p.setBackgroundMode(Qt::TransparentMode);
+    const double step = m.graticuleLatStep(), lstep = m.graticuleLonStep();
+    auto inRange = [](QPointF q) { return std::abs(q.x()) <= 32767 && std::abs(q.y()) <= 32767; };
+    for (double lat = -90; lat < 86; lat += step) {
+        if (lat < -79 || lat >= 80) continue;
+        QPointF q;
+        if (m.positionToPixel(lat, labelLon, &q) && inRange(q))
+            p.drawText(QPointF(q.x(), q.y() + 5 + p.fontMetrics().ascent()), FormatGridLabel(lat, true));
+    }
+    for (double lon = -180; lon < 180; lon += lstep) {
+        QPointF q;
+        if (m.positionToPixel(labelLat, lon, &q) && inRange(q))
+            p.drawText(QPointF(q.x() + 2, q.y() + p.fontMetrics().ascent()), FormatGridLabel(lon, false));
+    }
+}
+
+void MapModes::DrawRubberBand(QPainter& p)
+{
+    if (!rubberEnd_ || !adding_) return;
+    const TPassageStructure* active = ws_->Active();
+    if (!active || active->Waypoints.empty()) return;
+    const auto& recs = active->Waypoints;
+    const double lat = rubberEnd_->x(), lon = rubberEnd_->y();
+    if (insertBefore_ == 0) {
+        world_->drawGreatCircle(p, lat, lon, recs.back().Lat, recs.back().Lon);
+        return;
+    }
+    // The new point goes in front of waypoint N: join it to that record and to the
+    // record before it (found by number, so noon positions in between do not matter).
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        if (recs[i].WPNum != insertBefore_) continue;
+        if (i > 0) world_->drawGreatCircle(p, lat, lon, recs[i - 1].Lat, recs[i - 1].Lon);
+        world_->drawGreatCircle(p, lat, lon, recs[i].Lat, recs[i].Lon);
+        return;
+    }
+}
+
+void MapModes::DrawScaleBar(QPainter& p)
+{
+    const int P = world_->logicalDpiX() > 0 ? world_->logicalDpiX() : 96;
+    const int W = world_->width(), H = world_->height();
+    const double nm = P / world_->pixelsPerDegree() * 60.0;
+    p.setPen(QPen(colours_.scale, 1));
+    p.setBackgroundMode(Qt::TransparentMode);
+    QFontMetrics fm = p.fontMetrics();
+    auto centred = [&](int x, int y, const QString& s) {
+        p.drawText(QPointF(x - fm.horizontalAdvance(s) / 2.0, y + fm.ascent()), s);
+    };
+    centred(W - P - 50, H - 50, QStringLiteral("0"));
+    centred(W - 50, H - 50, QString::number(std::lround(nm)) + QStringLiteral(" NM"));
+    QPolygonF bracket;
+    bracket << QPointF(W - P - 50, H - 34) << QPointF(W - P - 50, H - 30) << QPointF(W - 50, H - 30)
+            << QPointF(W - 50, H - 35);
+    p.drawPolyline(bracket);
+}
+
+void MapModes::DrawPopulation(QPainter& p)
+{
+    if (!host_->optimiserDisplay()) return;
+    auto pop = host_->optimiserPopulation();
+    for (int c = int(pop.size()) - 1; c >= 0; --c) {
+        const auto& genes = pop[std::size_t(c)];
+        p.setPen(c == 0 ? QPen(Lightened(colours_.gcLines), 3) : QPen(colours_.gcLines, 1));
+        for (std::size_t g = 1; g < genes.size(); ++g)
+            world_->drawGreatCircle(p, genes[g - 1].x(), genes[g - 1].y(), genes[g].x(), genes[g].y());
+    }
+}
+
+void MapModes::OverviewPaint(QPainter& p)
+{
+    if (!overview_ || !world_) return;
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(Qt::red, 2));
+    p.setBrush(Qt::NoBrush);
+    double ratio = overview_->pixelsPerDegree() / world_->pixelsPerDegree();
+    double w = world_->width() * ratio, h = world_->height() * ratio;
+    QPointF c;
+    if (!overview_->positionToPixel(world_->centreLatitude(), world_->centreLongitude(), &c)) return;
+    if (w > 5 && h > 5) {
+        p.drawRect(QRectF(c.x() - w / 2, c.y() - h / 2, w, h));
+    } else {
+        p.drawLine(QPointF(c.x() - 20, c.y()), QPointF(c.x() - 5, c.y()));
+        p.drawLine(QPointF(c.x() + 5, c.y()), QPointF(c.x() + 20, c.y()));
+        p.drawLine(QPointF(c.x(), c.y() - 20), QPointF(c.x(), c.y() - 5));
+        p.drawLine(QPointF(c.x(), c.y() + 5), QPointF(c.x(), c.y() + 20));
+    }
+}
+
+// --- mouse ----------------------------------------------------------------------------
+
+void MapModes::SetOverride(Qt::CursorShape shape)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (overrideCursor_) QGuiApplication::changeOverrideCursor(shape);
+    else QGuiApplication::setOverrideCursor(shape);
+    overrideCursor_ = true;
+}
+
+void MapModes::ClearOverride()
+{
+    if (overrideCursor_ && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::restoreOverrideCursor();
+    overrideCursor_ = false;
+}
+
+void MapModes::OnMouseDown(const MapMouseEvent& e)
+{
+    MapObjectRef ref = world_->objectAt(e.pixel);
+    if (ref.isValid()) {
+        world_->restoreMapCursor();
+        world_->select(ref);
+        return;
+    }
+    if (adding_ && e.button == Qt::LeftButton) return;
+    if (e.button == Qt::LeftButton) SetOverride(Qt::ClosedHandCursor);
+    else if (e.button == Qt::RightButton) SetOverride(Qt::SizeFDiagCursor);
+    else SetOverride(Qt::ArrowCursor);
+}
+
+void MapModes::OnMouseUp(const MapMouseEvent& e)
+{
+    ClearOverride();
+    if (adding_ && e.button == Qt::LeftButton && e.onGlobe) {
+        if (insertBefore_ > 0) {
+            int n = insertBefore_;
+            insertBefore_ = 0;
+            ws_->InsertWaypoint(e.lat, e.lon, n);
+            stopAddingWaypoints();
+            world_->clearSelection();
+        } else {
+            ws_->AddWaypoint(e.lat, e.lon, true, std::string());
+        }
+    }
+    MapObjectRef sel = world_->selected();
+    if (sel.isValid() && !adding_) {
+        stopAddingWaypoints();
+        MapObjectRef under = world_->objectAt(e.pixel);
+        if (e.button == Qt::RightButton && under.isValid()) {
+            int tag = under.object()->tag;
+            QPoint global = world_->mapToGlobal(e.pixel);
+            if (tag == kWaypointTag) emit waypointMenuRequested(global);
+            else if (tag >= kLocationTagBase && tag <= 10000 && !host_->locationsBrowserVisible())
+                emit locationMenuRequested(global, tag - kLocationTagBase);
+        }
+    }
+    if (host_->instantReportVisible() || noonShown_) host_->refreshInstantReport();
+}
+
+void MapModes::OnObjectClick(const MapObjectRef& ref)
+{
+    leaveAddingMode();
+    if (!ref.isValid() || ref.object()->tag != kWaypointTag) return;
+    world_->select(ref);
+    int tab = passages_->tabOfLayer(ref.layer);
+    if (tab >= 0 && tab != ws_->ActiveIndex()) {
+        MapPointObject keep = *ref.object();
+        ws_->ActivatePassage(tab);
+        // Activation raises the layer; keep the clicked object selected.
+        MapLayer* l = passages_->layerAt(tab);
+        if (l && ref.index < l->pointCount()) world_->select({l, ref.index});
+        (void)keep;
+    }
+}
+
+void MapModes::OnMouseMove(const MapMouseEvent& e)
+{
+    if (!e.onGlobe) {
+        emit readoutsCleared();
+        world_->setMapCursor(Qt::ArrowCursor);
+        if (adding_) world_->setMapCursor(Qt::CrossCursor);
+        world_->setTemporaryCursor(Qt::ArrowCursor);
+        return;
+    }
+    MapObjectRef sel = world_->selected();
+    if ((e.buttons & Qt::LeftButton) && (e.modifiers & Qt::ControlModifier) && !adding_ && sel.isValid() &&
+        sel.object()->tag == kWaypointTag && sel.layer == passages_->activeLayer()) {
+        int index = sel.index;
+        sel.layer->setPointPosition(index, e.lat, e.lon);
+        ws_->MoveWaypoint(index, e.lat, e.lon);
+    }
+    if ((adding_ && ws_->Active() && !ws_->Active()->Waypoints.empty()) || insertBefore_ > 0) {
+        rubberEnd_ = QPointF(e.lat, e.lon);
+        world_->update();
+    }
+    MapObjectRef over = world_->objectAt(e.pixel);
+    world_->setTemporaryCursor(over.isValid() ? Qt::ArrowCursor : (adding_ ? Qt::CrossCursor : Qt::ArrowCursor));
+}
+
+}  // namespace tsr2
