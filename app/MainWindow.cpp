@@ -4,6 +4,10 @@
 #include "app/DateChooser.h"
 #include "app/FileCommands.h"
 #include "app/FirstRun.h"
+#include "app/MainMapHost.h"
+#include "app/MapModes.h"
+#include "app/MapView.h"
+#include "app/PassageLayers.h"
 #include "app/MainIcons.h"
 #include "app/MonthControl.h"
 #include "app/PassageTabs.h"
@@ -113,13 +117,9 @@ TFMain::TFMain(const Options& options, QWidget* parent) : QMainWindow(parent)
     BuildLeftPanel();
     BuildStatusBar();
 
-    mapArea_ = new QWidget(this);
-    mapArea_->setObjectName(QStringLiteral("gLarge"));
-    mapArea_->setAutoFillBackground(true);
-    QPalette pal = mapArea_->palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    mapArea_->setPalette(pal);
-    mapArea_->installEventFilter(this);
+    map_ = new tsr2::MapView(this);
+    map_->setObjectName(QStringLiteral("gLarge"));
+    map_->installEventFilter(this);
 
     auto* central = new QWidget(this);
     auto* h = new QHBoxLayout(central);
@@ -129,7 +129,7 @@ TFMain::TFMain(const Options& options, QWidget* parent) : QMainWindow(parent)
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
-    right->addWidget(mapArea_, 1);
+    right->addWidget(map_, 1);
     right->addWidget(bottomBar_);
     h->addLayout(right, 1);
     setCentralWidget(central);
@@ -145,7 +145,7 @@ TFMain::TFMain(const Options& options, QWidget* parent) : QMainWindow(parent)
     ir_ = new TfInstantReport(ws_, *prompts_, this);
     ir_->month = [this]() { return month_->Month(); };
     ir_->otherViewers = [this]() { return actions_["tbDisplayNoonPositions"]->isChecked(); };
-    ir_->repaintMap = [this]() { mapArea_->update(); };
+    ir_->repaintMap = [this]() { map_->update(); };
     ir_->hidden = [this]() {
         const QSignalBlocker block(actions_["tbInstantReport"]);
         actions_["tbInstantReport"]->setChecked(false);
@@ -153,15 +153,19 @@ TFMain::TFMain(const Options& options, QWidget* parent) : QMainWindow(parent)
     actions_["tbInstantReport"]->setEnabled(true);
     connect(actions_["tbInstantReport"], &QAction::toggled, this, [this](bool on) {
         ir_->setVisible(on);
-        mapArea_->update();
+        map_->update();
     });
+    BuildMap();
 
     observerId_ = ws_.Subscribe([this](const tsr2::PassageEvent& ev) { OnWorkspaceEvent(ev); });
     tabs_->SetHintProvider([this](int i) -> QString {
         const tsr2::TPassageStructure* p = ws_.Passage(i);
         return p ? PassageTabs::PassageHint(Q(p->FileName), Q(p->Profile.FileName)) : QString();
     });
-    connect(tabs_, &PassageTabs::tabActivated, this, [this](int i) { ws_.ActivatePassage(i); });
+    connect(tabs_, &PassageTabs::tabActivated, this, [this](int i) {
+        LeaveAddMode();
+        ws_.ActivatePassage(i);
+    });
     connect(tabs_, &PassageTabs::tabMenuRequested, this,
             [this](int, const QPoint& pos) { passageMenu_->popup(pos); });
     connect(month_, &MonthControl::monthChanged, this, &TFMain::OnMonthChanged);
@@ -471,14 +475,13 @@ void TFMain::BuildLeftPanel()
     auto* v = new QVBoxLayout(leftPanel_);
     v->setContentsMargins(1, 1, 1, 1);
     v->setSpacing(2);
-    globeArea_ = new QWidget(leftPanel_);
-    globeArea_->setObjectName(QStringLiteral("gSmall"));
-    globeArea_->setFixedSize(111, 112);
-    globeArea_->setAutoFillBackground(true);
-    QPalette gp = globeArea_->palette();
-    gp.setColor(QPalette::Window, Qt::black);
-    globeArea_->setPalette(gp);
-    v->addWidget(globeArea_);
+    globe_ = new tsr2::MapView(leftPanel_);
+    globe_->setObjectName(QStringLiteral("gSmall"));
+    globe_->setFixedSize(111, 112);
+    globe_->setProjection(tsr2::MapProjectionKind::Spherical);
+    globe_->setInteractive(false);
+    globe_->setFocusPolicy(Qt::NoFocus);
+    v->addWidget(globe_);
 
     auto* scroll = new QScrollArea(leftPanel_);
     scroll->setObjectName(QStringLiteral("sbWeather"));
@@ -566,6 +569,98 @@ void TFMain::BuildStatusBar()
     status_[1]->installEventFilter(this);
 }
 
+QWidget* TFMain::MapArea() const
+{
+    return map_;
+}
+
+void TFMain::BuildMap()
+{
+    host_ = std::make_unique<MainMapHost>(ws_, *ir_, *prompts_);
+    host_->month = [this]() { return month_->Month(); };
+    modes_ = new tsr2::MapModes(map_, globe_, &ws_, host_.get(), this);
+
+    auto* add = actions_["tbAddWaypoints"];
+    auto* stop = actions_["tbStopAddingWaypoints"];
+    connect(add, &QAction::triggered, modes_, &tsr2::MapModes::addWaypoints);
+    connect(stop, &QAction::triggered, modes_, &tsr2::MapModes::stopAddingWaypoints);
+    connect(modes_, &tsr2::MapModes::addingModeChanged, this, [add, stop](bool adding) {
+        (adding ? add : stop)->setChecked(true);
+    });
+    connect(actions_["miZoomIn"], &QAction::triggered, modes_, &tsr2::MapModes::zoomIn);
+    connect(actions_["miZoomOut"], &QAction::triggered, modes_, &tsr2::MapModes::zoomOut);
+    connect(actions_["miZoomAll"], &QAction::triggered, modes_, &tsr2::MapModes::zoomAll);
+    connect(modes_, &tsr2::MapModes::projectionChanged, this,
+            [this](tsr2::MapProjectionKind k) { SetProjectionIndex(static_cast<int>(k)); });
+    connect(actions_["tbGrid"], &QAction::toggled, modes_, &tsr2::MapModes::setGridShown);
+    connect(actions_["tbTexture"], &QAction::toggled, modes_, &tsr2::MapModes::setTextureShown);
+    connect(actions_["miDeleteWaypoint"], &QAction::triggered, this, &TFMain::DeleteWaypointCommand);
+    connect(actions_["miInsertWaypoint"], &QAction::triggered, modes_, &tsr2::MapModes::insertCommand);
+    // The roses are drawn while the map renders; their buttons only ask for a repaint.
+    for (const char* n : {"tbWindRose", "tbCurrentRose"})
+        connect(actions_[n], &QAction::toggled, map_, qOverload<>(&QWidget::update));
+
+    // The waypoint menu of the map.
+    waypointMenu_ = new QMenu(this);
+    waypointMenu_->setObjectName(QStringLiteral("pmWaypoint"));
+    auto item = [this](const char* text, const char* name, QAction* target) {
+        QAction* a = waypointMenu_->addAction(QString::fromLatin1(text));
+        a->setObjectName(QString::fromLatin1(name));
+        if (target) {
+            connect(a, &QAction::triggered, target, &QAction::trigger);
+            a->setEnabled(target->isEnabled());
+            connect(target, &QAction::changed, a, [a, target]() { a->setEnabled(target->isEnabled()); });
+        } else {
+            a->setEnabled(false);
+        }
+        return a;
+    };
+    item("Delete Waypoint", "pmDeleteWaypoint", actions_["miDeleteWaypoint"]);
+    item("Insert Waypoint", "pmInsertWaypoint", actions_["miInsertWaypoint"]);
+    QAction* stopItem = item("Stop Adding Waypoints", "pmStopAdding", nullptr);
+    stopItem->setEnabled(true);
+    connect(stopItem, &QAction::triggered, this, [this]() {
+        LeaveAddMode();
+        map_->update();
+    });
+    item("Close Passage", "pmWPClosePassage", actions_["miClosePassage"]);
+    item("Reverse Passage", "pmWPReversePassage", actions_["miReversePassage"]);
+    item("Edit Waypoint", "pmEditWaypoint", actions_["miWaypointList"]);
+    item("Vessel Speed Profile", "pmWPVesselProfile", actions_["miVesselProfile"]);
+    item("Optimize Following Leg", "pmOptimize", nullptr);
+    connect(modes_, &tsr2::MapModes::waypointMenuRequested, this,
+            [this](const QPoint& pos) { waypointMenu_->popup(pos); });
+
+    for (const char* n : {"tbAddWaypoints", "tbStopAddingWaypoints", "miDeleteWaypoint", "miInsertWaypoint",
+                          "miZoomIn", "miZoomOut", "miZoomAll", "tbZoomIn", "tbZoomOut", "tbZoomAll", "tbGrid",
+                          "tbTexture", "tbDisplayNoonPositions", "miSpherical", "miMercator", "miCartesian",
+                          "tbSpherical", "tbMercator", "tbCartesian"})
+        actions_[n]->setEnabled(true);
+}
+
+void TFMain::DeleteWaypointCommand()
+{
+    const tsr2::MapObjectRef sel = map_->selected();
+    bool ok = false;
+    const int n = sel.isValid() && sel.object()->tag == tsr2::kWaypointTag ? sel.object()->title.toInt(&ok) : 0;
+    if (!ok || n <= 0) {
+        prompts_->Information(tsr2::msg::NoWaypointToDelete);
+        return;
+    }
+    LeaveAddMode();
+    ws_.DeleteWaypoint(n);
+}
+
+void TFMain::PanByKey(int dLat, int dLon)
+{
+    const double step = map_->altitudeValue() / 1736556.0 * 20.0;
+    const double lat = std::clamp(map_->centreLatitude() + dLat * step, -90.0, 90.0);
+    double lon = map_->centreLongitude() + dLon * step;
+    while (lon > 180) lon -= 360;
+    while (lon < -180) lon += 360;
+    map_->setCentre(lat, lon);
+}
+
 void TFMain::StartUp()
 {
     if (startedUp_) return;
@@ -587,6 +682,16 @@ void TFMain::StartUp()
     weather_.currentRosePicture->setVisible(roses[1]);
     weather_.currentWeighted->setVisible(!roses[1]);
     weather_.currentHighest->setVisible(!roses[1]);
+
+    // Map colours, both globes whole, then the world layer.
+    modes_->setColours(tsr2::MapColours::FromSettings(tsr2::Settings));
+    modes_->setLocationStyles(tsr2::Settings.LocationStyles);
+    map_->setAltitudeValue(0);
+    globe_->setAltitudeValue(0);
+    const QString mapError = modes_->startUp(Q(tsr2::ProgramFolder()));
+    modes_->setProjection(static_cast<tsr2::MapProjectionKind>(ProjectionIndex()));
+    modes_->setGridShown(actions_["tbGrid"]->isChecked());
+    if (!mapError.isEmpty()) prompts_->Err(mapError);
 
     tsr2::SetPilotChartFolder(tsr2::ProgramPath("Pilot Chart Data/"));
     month_->SetMonth(month);
@@ -658,6 +763,10 @@ void TFMain::SetProjectionIndex(int index)
     if (index < 0 || index > 2) index = 0;
     actions_[tb[index]]->setChecked(true);
     actions_[mi[index]]->setChecked(true);
+    if (modes_ && static_cast<int>(map_->projection()) != index) {
+        LeaveAddMode();
+        modes_->setProjection(static_cast<tsr2::MapProjectionKind>(index));
+    }
 }
 
 void TFMain::OnWorkspaceEvent(const tsr2::PassageEvent& ev)
@@ -695,7 +804,7 @@ void TFMain::OnMonthChanged(int month)
     tsr2::ProgramSimulator().SetMonth(month);
     tsr2::ProgramSimulator().SimulationCurrent = false;
     RefreshInstantReport();
-    if (mapArea_) mapArea_->update();
+    map_->update();
 }
 
 void TFMain::RefreshInstantReport()
@@ -705,17 +814,22 @@ void TFMain::RefreshInstantReport()
 
 void TFMain::LeaveAddMode()
 {
+    if (modes_) modes_->leaveAddingMode();
     if (QAction* stop = actions_.value("tbStopAddingWaypoints")) stop->setChecked(true);
 }
 
 void TFMain::PressAddWaypoints()
 {
-    if (QAction* add = actions_.value("tbAddWaypoints"); add && add->isEnabled()) add->setChecked(true);
+    if (modes_) modes_->addWaypoints();
 }
 
 void TFMain::NoonPositionsAction()
 {
-    RefreshInstantReport();
+    // The map refreshes the report and rebuilds its noon layer unless a rebuild is under way.
+    if (modes_)
+        modes_->setNoonPositionsShown(actions_["tbDisplayNoonPositions"]->isChecked());
+    else
+        RefreshInstantReport();
 }
 
 void TFMain::ButtonTimerTick()
@@ -753,12 +867,7 @@ void TFMain::OpenFromOtherInstance(const QString& path)
 
 bool TFMain::SaveMapImage(const QString& path, QString* error)
 {
-    QImage img(mapArea_->size(), QImage::Format_RGB32);
-    img.fill(Qt::black);
-    {
-        QPainter p(&img);
-        mapArea_->render(&p);
-    }
+    const QImage img = map_->renderToImage().convertToFormat(QImage::Format_RGB32);
     // Through a temporary file in the same folder, so a failure keeps any earlier image.
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || !img.save(&out, "BMP") || !out.commit()) {
@@ -823,7 +932,7 @@ bool TFMain::HandleKey(QKeyEvent* ke)
     switch (ke->key()) {
     case Qt::Key_Escape:
         LeaveAddMode();
-        if (mapArea_) mapArea_->update();
+        map_->update();
         return true;
     case Qt::Key_Plus:
         if (!keypad) return false;
@@ -832,6 +941,24 @@ bool TFMain::HandleKey(QKeyEvent* ke)
     case Qt::Key_Minus:
         if (!keypad) return false;
         month_->PreviousMonth();
+        return true;
+    case Qt::Key_PageUp:
+        modes_->zoomByKey(1.25);
+        return true;
+    case Qt::Key_PageDown:
+        modes_->zoomByKey(0.75);
+        return true;
+    case Qt::Key_Left:
+        PanByKey(0, -1);
+        return true;
+    case Qt::Key_Right:
+        PanByKey(0, 1);
+        return true;
+    case Qt::Key_Up:
+        PanByKey(1, 0);
+        return true;
+    case Qt::Key_Down:
+        PanByKey(-1, 0);
         return true;
     case Qt::Key_F5:
         LeaveAddMode();
@@ -856,7 +983,7 @@ bool TFMain::eventFilter(QObject* watched, QEvent* e)
         ChooseMagVarDate(me->globalPosition().toPoint());
         return true;
     }
-    if (watched == mapArea_ && e->type() == QEvent::Paint && !mapShownSent_) {
+    if (watched == map_ && e->type() == QEvent::Paint && !mapShownSent_) {
         mapShownSent_ = true;
         QTimer::singleShot(0, this, [this]() { emit mapShown(); });
     }

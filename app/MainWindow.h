@@ -19,9 +19,15 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 
+namespace tsr2 {
+class MapModes;
+class MapView;
+}  // namespace tsr2
+
 namespace tsr2::app {
 
 class FileCommands;
+class MainMapHost;
 class MonthControl;
 class PassageTabs;
 class RecentFiles;
@@ -64,7 +70,11 @@ public:
     RecentFiles& Recent() { return *recent_; }
     PassageTabs* Tabs() const { return tabs_; }
     MonthControl* Months() const { return month_; }
-    QWidget* MapArea() const { return mapArea_; }
+    QWidget* MapArea() const;
+    tsr2::MapView* Map() const { return map_; }
+    tsr2::MapView* Globe() const { return globe_; }
+    tsr2::MapModes* Modes() const { return modes_; }
+    QMenu* WaypointMenu() const { return waypointMenu_; }
     const WeatherPanel& Weather() const { return weather_; }
     QLabel* StatusPanel(int i) const { return status_[i]; }
     // A command by its object name ("miOpenPassage", "tbAddWaypoints", ...).
@@ -135,6 +145,9 @@ private:
     void SaveMapImageCommand();
     void ExitCommand();
     void ReversePassageCommand();
+    void DeleteWaypointCommand();
+    void PanByKey(int dLat, int dLon);
+    void BuildMap();
     void About();
     void OpenWebSite();
     void HelpContents();
@@ -158,8 +171,11 @@ private:
     QToolBar* topBar_ = nullptr;
     QToolBar* bottomBar_ = nullptr;
     QWidget* leftPanel_ = nullptr;
-    QWidget* globeArea_ = nullptr;
-    QWidget* mapArea_ = nullptr;
+    tsr2::MapView* globe_ = nullptr;
+    tsr2::MapView* map_ = nullptr;
+    tsr2::MapModes* modes_ = nullptr;
+    std::unique_ptr<MainMapHost> host_;
+    QMenu* waypointMenu_ = nullptr;
     MonthControl* month_ = nullptr;
     PassageTabs* tabs_ = nullptr;
     QLabel* status_[3] = {nullptr, nullptr, nullptr};
