@@ -5,7 +5,10 @@
 #include "app/Splash.h"
 #include "app/core/Settings.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -113,11 +116,17 @@ int RunGui(int argc, char** argv)
     if (args.startupTime || !args.screenshot.isEmpty()) {
         QObject::connect(&w, &TFMain::mapShown, &app, [&]() {
             const double ms = MsSinceProcessStart();
+            // The picture shows the instant report beside the map as well.
+            if (!args.screenshot.isEmpty()) w.Command(QStringLiteral("tbInstantReport"))->setChecked(true);
             // Let the start-up steps and the first paint settle before the picture is taken.
             QTimer::singleShot(args.screenshot.isEmpty() ? 0 : 800, &app, [&, ms]() {
                 if (args.startupTime) std::printf("startup: %.0f ms\n", ms);
                 if (!args.screenshot.isEmpty()) {
-                    if (!w.grab().save(args.screenshot)) {
+                    // The whole screen where there is one, so the instant report is in the picture.
+                    QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb") && w.screen()
+                                       ? w.screen()->grabWindow(0)
+                                       : w.grab();
+                    if (!shot.save(args.screenshot)) {
                         std::fprintf(stderr, "tsr2: could not write %s\n", qPrintable(args.screenshot));
                     }
                 }

@@ -579,6 +579,16 @@ void TFMain::BuildMap()
     host_ = std::make_unique<MainMapHost>(ws_, *ir_, *prompts_);
     host_->month = [this]() { return month_->Month(); };
     modes_ = new tsr2::MapModes(map_, globe_, &ws_, host_.get(), this);
+    // The legend bar's end values are the track's scale, so they follow every computation.
+    ir_->repaintMap = [this]() {
+        if (tsr2::ProgramSimulator().SimulationCurrent &&
+            tsr2::ProgramSimulator().Count() >= 2) {
+            const tsr2::TrackColours tc = tsr2::ComputeTrackColours(host_->trackPoints(), host_->trackScale());
+            ir_->lblMinValue->setText(tc.bottomLabel);
+            ir_->lblMaxValue->setText(tc.topLabel);
+        }
+        map_->update();
+    };
 
     auto* add = actions_["tbAddWaypoints"];
     auto* stop = actions_["tbStopAddingWaypoints"];
@@ -711,6 +721,7 @@ void TFMain::StartUp()
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(14);
     statusBar()->setFont(f);
+    map_->update();
 }
 
 void TFMain::showEvent(QShowEvent* e)
@@ -983,7 +994,7 @@ bool TFMain::eventFilter(QObject* watched, QEvent* e)
         ChooseMagVarDate(me->globalPosition().toPoint());
         return true;
     }
-    if (watched == map_ && e->type() == QEvent::Paint && !mapShownSent_) {
+    if (watched == map_ && e->type() == QEvent::Paint && startedUp_ && !mapShownSent_) {
         mapShownSent_ = true;
         QTimer::singleShot(0, this, [this]() { emit mapShown(); });
     }
