@@ -4,6 +4,9 @@
 #include "app/DateChooser.h"
 #include "app/FileCommands.h"
 #include "app/FirstRun.h"
+#include "app/MapModes.h"
+#include "app/MapView.h"
+#include "app/PassageLayers.h"
 #include "app/MainWindow.h"
 #include "app/MonthControl.h"
 #include "app/PassageTabs.h"
@@ -656,6 +659,104 @@ private slots:
         QCOMPARE(ir->MinColor(), QColor(0, 128, 0));
         w.Command("tbInstantReport")->setChecked(false);
         QVERIFY(!ir->isVisible());
+    }
+
+    void newPassageAddsAndEscapeStops()
+    {
+        TFMain& w = Window();
+        w.Command("miNewPassage")->trigger();
+        QVERIFY(w.Modes()->isAdding());
+        QVERIFY(w.Command("tbAddWaypoints")->isChecked());
+        QTest::keyClick(w.MapArea(), Qt::Key_Escape);
+        QVERIFY(!w.Modes()->isAdding());
+        QVERIFY(w.Command("tbStopAddingWaypoints")->isChecked());
+        // Nearly every command leaves adding mode first.
+        w.Command("tbAddWaypoints")->trigger();
+        QVERIFY(w.Modes()->isAdding());
+        w.Command("miSaveMapImage")->trigger();  // cancelled dialog
+        QVERIFY(!w.Modes()->isAdding());
+    }
+
+    void pageAndArrowKeysMoveTheMap()
+    {
+        TFMain& w = Window();
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        tsr2::MapView* map = w.Map();
+        const double a0 = map->altitudeValue();
+        QVERIFY(a0 > 0);
+        QTest::keyClick(map, Qt::Key_PageDown);
+        QVERIFY(qAbs(map->altitudeValue() / a0 - 0.75) < 0.01);
+        QTest::keyClick(map, Qt::Key_PageUp);
+        QVERIFY(qAbs(map->altitudeValue() / a0 - 0.75 * 1.25) < 0.01);
+
+        const double step = map->altitudeValue() / 1736556.0 * 20.0;
+        const double lon0 = map->centreLongitude(), lat0 = map->centreLatitude();
+        QTest::keyClick(map, Qt::Key_Right);
+        QVERIFY(qAbs(map->centreLongitude() - (lon0 + step)) < 1e-6);
+        QTest::keyClick(map, Qt::Key_Up);
+        QVERIFY(qAbs(map->centreLatitude() - (lat0 + step)) < 1e-6);
+        w.hide();
+    }
+
+    void deleteWaypointNeedsASelectedWaypoint()
+    {
+        TFMain& w = Window();
+        w.Command("miNewPassage")->trigger();
+        for (int i = 0; i < 3; ++i) w.Workspace().AddWaypoint(10 + i, -20 - i);
+        prompts_->Clear();
+        w.Command("miDeleteWaypoint")->trigger();
+        QCOMPARE(prompts_->Texts(), QStringList{"There is no selected waypoint to delete"});
+        QCOMPARE(w.Workspace().Active()->Waypoints.size(), size_t(3));
+
+        tsr2::MapLayer* layer = w.Modes()->passageLayers()->activeLayer();
+        QVERIFY(layer);
+        w.Map()->select({layer, 1});
+        w.Command("miDeleteWaypoint")->trigger();
+        const auto& wp = w.Workspace().Active()->Waypoints;
+        QCOMPARE(wp.size(), size_t(2));
+        QCOMPARE(wp[1].Lat, 12.0);
+        QCOMPARE(wp[1].WPNum, 2);
+    }
+
+    void instantReportFollowsThePassage()
+    {
+        if (!QFile::exists(Q(tsr2::ProgramPath("Pilot Chart Data"))))
+            QSKIP("no pilot chart data in the program folder");
+        TFMain& w = Window();
+        w.Command("tbInstantReport")->setChecked(true);
+        TfInstantReport* ir = w.InstantReport();
+        w.Command("miNewPassage")->trigger();
+        w.Workspace().AddWaypoint(28.13, -15.43);
+        QCOMPARE(ir->ValueText(tsr2::IR_GreatCircleDistance), QStringLiteral("N/A"));
+        w.Workspace().AddWaypoint(14.08, -60.95);
+        // Every change refreshes the report.
+        QVERIFY(ir->ValueText(tsr2::IR_GreatCircleDistance).endsWith(" NM"));
+        QVERIFY(ir->ValueText(tsr2::IR_AverageBoatSpeed).endsWith(" Kts"));
+        QCOMPARE(ir->windowTitle(), QStringLiteral("Instant Report"));
+        QVERIFY(!ir->LegendBar()->isHidden());
+        QVERIFY(!ir->lblMinValue->text().isEmpty());
+        QVERIFY(tsr2::ProgramSimulator().SimulationCurrent);
+        const QString days = ir->ValueText(tsr2::IR_ElapsedTime);
+
+        // A month change re-simulates: another month, other winds.
+        w.Months()->SetMonth(8);
+        QVERIFY(tsr2::ProgramSimulator().SimulationCurrent);
+        QCOMPARE(tsr2::ProgramSimulator().Settings().Month, 8);
+
+        // Choosing "Elapsed Time:" moves the legend bar under that item.
+        QTest::mouseClick(ir->TitleLabel(tsr2::IR_ElapsedTime), Qt::LeftButton);
+        QCOMPARE(ir->LegendParameter(), int(tsr2::IR_ElapsedTime));
+        QCOMPARE(ir->LegendBar()->y(), ir->ValueLabel(tsr2::IR_ElapsedTime)->geometry().bottom() + 3);
+        QVERIFY(!days.isEmpty());
+
+        // Closing the passage leaves nothing to report, once the one-off refresh has run.
+        prompts_->answers = {Answer::No};
+        w.Command("miClosePassage")->trigger();
+        QTRY_COMPARE(ir->ValueText(tsr2::IR_GreatCircleDistance), QStringLiteral("N/A"));
+        QVERIFY(!w.NPTimer().isActive());
+        w.Command("tbInstantReport")->setChecked(false);
     }
 };
 
