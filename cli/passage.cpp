@@ -78,18 +78,19 @@ void PrintText(const TPassageStructure& p)
               << "Created:      " << DateTimeText(p.Created) << "\n";
     if (p.DepartureDate != 0) std::cout << "Departure:    " << DateTimeText(p.DepartureDate) << "\n";
     std::cout << "Records:      " << p.Count << " (" << WaypointCount(p) << " waypoints)\n\n";
-    std::cout << "   #  Position                   Class                    Date/time          Notes\n";
+    // Pads to a width in characters (the positions hold two-byte degree signs).
+    auto pad = [](std::string s, std::size_t w) {
+        std::size_t chars = 0;
+        for (unsigned char ch : s) chars += (ch & 0xC0) != 0x80;
+        if (chars < w) s += std::string(w - chars, ' ');
+        return s + " ";
+    };
+    std::cout << "   #  " << pad("Position", 24) << pad("Class", 23) << pad("Date/time", 18) << "Notes\n";
     for (const auto& r : p.Waypoints) {
         char num[16];
         std::snprintf(num, sizeof num, "%4s", r.WPNum > 0 ? std::to_string(r.WPNum).c_str() : "noon");
-        std::string pos = Position(r.Lat, r.Lon);
-        std::string cls = ClassText(r.DateType);
-        std::string when = WhenText(r);
-        auto pad = [](std::string s, std::size_t w, std::size_t extra = 0) {
-            if (s.size() < w + extra) s += std::string(w + extra - s.size(), ' ');
-            return s + " ";
-        };
-        std::cout << num << "  " << pad(pos, 26, 4) << pad(cls, 24) << pad(when, 18) << Cp1252ToUtf8(r.Notes) << "\n";
+        std::cout << num << "  " << pad(Position(r.Lat, r.Lon), 24) << pad(ClassText(r.DateType), 23)
+                  << pad(WhenText(r), 18) << Cp1252ToUtf8(r.Notes) << "\n";
     }
     const auto& v = p.Profile;
     std::cout << "\nVessel profile: " << Cp1252ToUtf8(v.VesselName)
