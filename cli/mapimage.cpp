@@ -40,6 +40,7 @@ int RunMapImage(const std::vector<std::string>& args)
     p.Option("altitude", "A", "altitude in nautical miles (0 = whole globe)", "0");
     p.Option("size", "WxH", "image size in pixels", "1000x700");
     p.Option("passage", "FILE.tr2", "draw this passage with its legs");
+    p.Option("waypoints", "LAT,LON;LAT,LON...", "draw a passage through these positions");
     p.Flag("grid", "draw the graticule and its labels");
     p.Flag("texture", "draw the surface texture");
     p.Flag("timing", "print the time of one full redraw");
@@ -79,6 +80,16 @@ int RunMapImage(const std::vector<std::string>& args)
         auto passage = tsr2::ReadPassageFile(p.Get("passage"), error, &prompts, tsr2::ProgramFolder(), 0);
         if (!passage) throw CommandError{error.empty() ? "cannot read " + p.Get("passage") : error};
         ws.AddPassage(std::move(passage));
+    }
+    if (p.Has("waypoints")) {
+        std::stringstream in(p.Get("waypoints"));
+        std::string item;
+        if (ws.PassageCount() == 0) ws.NewPassage();
+        while (std::getline(in, item, ';')) {
+            auto [wlat, wlon] = ParsePair(item, "waypoints", ',');
+            if (wlat < -90 || wlat > 90 || wlon < -180 || wlon > 180) throw UsageError{"--waypoints: position off the globe"};
+            ws.AddWaypoint(wlat, wlon, true, {});
+        }
     }
     modes.setProjection(kind);
     view.setCentre(lat, lon);
