@@ -186,6 +186,8 @@ InstantReportLine FormatInstantReportItem(int index, const InstantReportTotals& 
         number(SpeedToDisplay(static_cast<float>(knots), units), kSuffix[u]);
     };
     auto direction = [&](double degrees) {
+        // 359.7 reads 000, not 360.
+        degrees = std::fmod(std::round(degrees), 360.0);
         line.Number = degrees;
         line.Value = FormatZeroPadded(0, degrees) + " Deg";
     };
