@@ -67,6 +67,8 @@ class WindowTest : public QObject {
     std::unique_ptr<ScriptedPrompts> prompts_;
     std::unique_ptr<TFMain> w_;
 
+    QByteArray dataDir_ = qgetenv("TSR2_DATA_DIR");
+
     QString Path(const QString& rel) const { return dir_->filePath(rel); }
 
     // A main window with scripted prompts, its start-up run (not a first run).
@@ -109,8 +111,16 @@ private slots:
         prompts_ = std::make_unique<ScriptedPrompts>();
     }
 
+    // A program folder without "NoName.VP": new passages get a profile that was never saved.
+    void UseEmptyProgramFolder()
+    {
+        QDir().mkpath(Path("emptyprog"));
+        qputenv("TSR2_DATA_DIR", Path("emptyprog").toUtf8());
+    }
+
     void cleanup()
     {
+        qputenv("TSR2_DATA_DIR", dataDir_);
         w_.reset();
         prompts_.reset();
         tsr2::SetSettingsFile("");
@@ -318,6 +328,7 @@ private slots:
 
     void saveAsksForTr2AndProfile()
     {
+        UseEmptyProgramFolder();
         TFMain& w = Window();
         prompts_->Clear();
         w.Command("miSavePassage")->trigger();
@@ -346,6 +357,7 @@ private slots:
 
     void saveProfileAsFromPassageSave()
     {
+        UseEmptyProgramFolder();
         TFMain& w = Window();
         w.Command("miNewPassage")->trigger();
         w.Workspace().AddWaypoint(1, 1);
