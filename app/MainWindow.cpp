@@ -638,6 +638,19 @@ void TFMain::BuildMap()
     item("Edit Waypoint", "pmEditWaypoint", actions_["miWaypointList"]);
     item("Vessel Speed Profile", "pmWPVesselProfile", actions_["miVesselProfile"]);
     item("Optimize Following Leg", "pmOptimize", nullptr);
+    // The location menu of the map; its commands come with the locations database.
+    auto* locationMenu = new QMenu(this);
+    locationMenu->setObjectName(QStringLiteral("pmLocation"));
+    for (const auto& [text, name] : {std::pair{"&Edit Location", "pmEditLocation"},
+                                     std::pair{"&Add Location to Passage", "pmAddLocation"},
+                                     std::pair{"&Hide This Location", "pmHideLocation"}}) {
+        QAction* a = locationMenu->addAction(QString::fromLatin1(text));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(false);
+    }
+    locationMenu->setDefaultAction(locationMenu->actions().front());
+    connect(modes_, &tsr2::MapModes::locationMenuRequested, this,
+            [locationMenu](const QPoint& pos, int) { locationMenu->popup(pos); });
     connect(modes_, &tsr2::MapModes::waypointMenuRequested, this,
             [this](const QPoint& pos) { waypointMenu_->popup(pos); });
 
