@@ -215,6 +215,7 @@ void BM_SamplePassage(benchmark::State& state, std::string path, bool reference)
 // Prints the usual table, then reference time / real time for every case.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -223,13 +224,13 @@ public:
             std::string name = r.benchmark_name();
             const bool ref = name.ends_with("/reference");
             const std::string key = name.substr(0, name.rfind('/'));
-            (ref ? reference_ : real_)[key] = r.GetAdjustedRealTime();
+            (ref ? reference_ : real_)[key] = r.GetAdjustedCPUTime();  // steadier than wall time on a busy machine
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nRatio reference / real, same run (seek+read per lookup vs the program's reader).\n"
+        std::printf("\nRatio reference / real in CPU time, same run (seek+read per lookup vs the program's reader).\n"
                     "Lookups/... replays one simulation's cell reads through the reader alone;\n"
                     "the others are whole simulations, geometry included:\n");
         for (const auto& [key, real] : real_) {
