@@ -1,14 +1,144 @@
 #include "app/Gui.h"
 
+#include "app/MainWindow.h"
+#include "app/SingleInstance.h"
+#include "app/Splash.h"
+#include "app/core/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QFileInfo>
+#include <QTimer>
+
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace tsr2::app {
 
-// The window arrives with its own work; until then point at the headless commands.
-int RunGui(int, char**)
+namespace {
+
+// Milliseconds since this process started, from the kernel's record of its start.
+double MsSinceProcessStart()
 {
-    std::fprintf(stderr, "tsr2: the main window is not part of this build yet; see 'tsr2 --help'.\n");
-    return 2;
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string field;
+    unsigned long long start = 0;
+    // Fields after the command name start at number 3; the start time is number 22.
+    for (int i = 3; i <= 22 && rest >> field; ++i)
+        if (i == 22) start = std::stoull(field);
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (now.tv_sec + now.tv_nsec / 1e9 - start / ticks) * 1000.0;
+}
+
+struct GuiArgs {
+    bool startupTime = false;
+    QString screenshot;
+    std::vector<std::string> files;
+    bool bad = false;
+};
+
+GuiArgs ParseArgs(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    GuiArgs g;
+    if (!tsr2::TakeConfigOption(args)) {
+        std::fprintf(stderr, "tsr2: --config needs a settings file\n");
+        g.bad = true;
+        return g;
+    }
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--startup-time") {
+            g.startupTime = true;
+        } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
+            g.screenshot = QString::fromStdString(args[++i]);
+        } else if (args[i].rfind("--screenshot=", 0) == 0) {
+            g.screenshot = QString::fromStdString(args[i].substr(13));
+        } else {
+            g.files.push_back(args[i]);
+        }
+    }
+    return g;
+}
+
+}  // namespace
+
+int RunGui(int argc, char** argv)
+{
+    const GuiArgs args = ParseArgs(argc, argv);
+    if (args.bad) return 2;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tsr2"));
+    QApplication::setApplicationVersion(ProgramVersion());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TFSplash splash;
+    splash.show();
+    splash.repaint();
+    QApplication::processEvents();
+
+    QApplication::setApplicationDisplayName(QString::fromLatin1(TFMain::kCaption));
+
+    const QString file = args.files.empty() ? QString() : QString::fromLocal8Bit(args.files.front().c_str());
+    SingleInstance instance;
+    if (!instance.Listen()) {
+        // The running window takes the file (only when exactly one was named) and comes forward.
+        SingleInstance::SendToRunning(SingleInstance::DefaultKey(), args.files.size() == 1 ? file : QString());
+        if (!args.startupTime && args.screenshot.isEmpty()) return 0;
+    }
+
+    TFMain::Options opts;
+    opts.commandLineFile = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+    TFMain w(opts);
+    QObject::connect(&instance, &SingleInstance::fileReceived, &w, &TFMain::OpenFromOtherInstance);
+    QObject::connect(&instance, &SingleInstance::activateRequested, &w, [&w]() {
+        if (w.isMinimized()) w.showNormal();
+        w.show();
+        w.raise();
+        w.activateWindow();
+    });
+    QObject::connect(&w, &TFMain::closed, &app, &QApplication::quit);
+
+    if (args.startupTime || !args.screenshot.isEmpty()) {
+        QObject::connect(&w, &TFMain::mapShown, &app, [&]() {
+            const double ms = MsSinceProcessStart();
+            // The picture shows the instant report beside the map as well.
+            if (!args.screenshot.isEmpty()) w.Command(QStringLiteral("tbInstantReport"))->setChecked(true);
+            // Let the start-up steps and the first paint settle before the picture is taken.
+            QTimer::singleShot(args.screenshot.isEmpty() ? 0 : 800, &app, [&, ms]() {
+                if (args.startupTime) std::printf("startup: %.0f ms\n", ms);
+                if (!args.screenshot.isEmpty()) {
+                    // The whole screen where there is one, so the instant report is in the picture.
+                    QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb") && w.screen()
+                                       ? w.screen()->grabWindow(0)
+                                       : w.grab();
+                    if (!shot.save(args.screenshot)) {
+                        std::fprintf(stderr, "tsr2: could not write %s\n", qPrintable(args.screenshot));
+                    }
+                }
+                std::fflush(stdout);
+                QApplication::exit(0);
+            });
+        });
+    }
+
+    w.show();
+    splash.close();
+    return QApplication::exec();
 }
 
 }  // namespace tsr2::app

@@ -1,16 +1,39 @@
 // tsr2: with no argument or a passage file it opens the main window; with a
 // subcommand it works headless (see `tsr2 --help`).
 #include "app/Gui.h"
+#include "app/core/Settings.h"
 #include "cli/Command.h"
 
 #include <string>
+#include <vector>
+
+namespace {
+// Switches of the window itself; what follows them decides window or command.
+bool IsWindowSwitch(const std::string& a, bool& takesValue)
+{
+    takesValue = a == "--config" || a == "--screenshot";
+    return takesValue || a == "--startup-time" || a.rfind("--config=", 0) == 0 || a.rfind("--screenshot=", 0) == 0;
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1) {
-        const std::string first = argv[1];
-        if (first.rfind("-", 0) == 0 || first == "help" || tsr2::cli::Commands().count(first))
-            return tsr2::cli::RunCommandLine(argc, argv);
+    int i = 1;
+    bool takesValue = false;
+    bool windowSwitches = false;
+    while (i < argc && IsWindowSwitch(argv[i], takesValue)) {
+        windowSwitches = true;
+        i += takesValue ? 2 : 1;
+    }
+    if (i < argc) {
+        const std::string first = argv[i];
+        if (first.rfind("-", 0) == 0 || first == "help" || tsr2::cli::Commands().count(first)) {
+            if (!windowSwitches) return tsr2::cli::RunCommandLine(argc, argv);
+            // A settings file named before a command applies to the command too.
+            std::vector<std::string> lead(argv + 1, argv + i);
+            if (!tsr2::TakeConfigOption(lead)) return 2;
+            return tsr2::cli::RunCommandLine(argc - i + 1, argv + i - 1);
+        }
     }
     return tsr2::app::RunGui(argc, argv);
 }

@@ -1,0 +1,42 @@
+#include "app/About.h"
+
+#include "app/Splash.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tsr2::app {
+
+const char* const kMakerWebSite = "https://kelpforge.example/tessaroute";
+
+TFAbout::TFAbout(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFAbout"));
+    setWindowTitle(QStringLiteral("About Tessaroute 2"));
+    auto* lay = new QVBoxLayout(this);
+    auto* pic = new QLabel(this);
+    pic->setPixmap(ProgramPicture(QSize(360, 180)));
+    lay->addWidget(pic);
+    version_ = new QLabel(QStringLiteral("Version: ") + ProgramVersion(), this);
+    version_->setObjectName(QStringLiteral("lblVersion"));
+    lay->addWidget(version_);
+    auto* link = new QLabel(
+        QStringLiteral("<a href=\"%1\">%1</a>").arg(QString::fromLatin1(kMakerWebSite)), this);
+    link->setObjectName(QStringLiteral("lblWeb"));
+    link->setOpenExternalLinks(true);
+    link->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    lay->addWidget(link);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    lay->addWidget(buttons);
+    setFixedSize(sizeHint());
+}
+
+QString TFAbout::VersionText() const
+{
+    return version_->text();
+}
+
+}  // namespace tsr2::app

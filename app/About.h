@@ -1,0 +1,23 @@
+// The About box: picture, version, the maker's web address, OK.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+
+namespace tsr2::app {
+
+// The maker's web site, opened from the About box and the Help menu.
+extern const char* const kMakerWebSite;
+
+class TFAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFAbout(QWidget* parent = nullptr);
+    QString VersionText() const;
+
+private:
+    QLabel* version_ = nullptr;
+};
+
+}  // namespace tsr2::app

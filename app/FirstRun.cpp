@@ -1,0 +1,100 @@
+#include "app/FirstRun.h"
+
+#include "app/UiPrompts.h"
+#include "app/core/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace tsr2::app {
+
+const char* const kFirstRunMessage =
+    "This is the first time that this copy of Tessaroute 2 (TSR2) has been run from this Windows User "
+    "account.  TSR2 will now copy the sample passage files and the locations database to your personal "
+    "directory ('My Passages').  If this is an upgraded installation, you may want to manually copy your "
+    "passage files and vessel profiles to this new directory.  ";
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Creates `path` with its missing parents; 0 or the system's error number.
+int MakePath(const std::string& path)
+{
+    std::string cur;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            cur = path.substr(0, i);
+            if (cur.empty()) continue;
+            if (::mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+        }
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// Overwriting copy through a temporary file, so a failed copy leaves the old file alone.
+bool CopyOver(const QString& from, const QString& to)
+{
+    const QString tmp = to + QStringLiteral(".tmp-copy");
+    QFile::remove(tmp);
+    if (!QFile::copy(from, tmp)) return false;
+    if (QFileInfo::exists(to) && !QFile::remove(to)) {
+        QFile::remove(tmp);
+        return false;
+    }
+    if (!QFile::rename(tmp, to)) {
+        QFile::remove(tmp);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsFirstRun()
+{
+    return tsr2::ReadString("AppDataPath", "").empty();
+}
+
+void RunFirstRunSetup(UiPrompts& prompts, const FirstRunFolders& folders)
+{
+    prompts.Information(kFirstRunMessage);
+    tsr2::WriteString("AppDataPath", folders.userDataFolder);
+
+    std::string docs = folders.documentsFolder;
+    while (docs.size() > 1 && docs.back() == '/') docs.pop_back();
+    const std::string myPassages = docs + "/My Passages";
+    if (const int err = MakePath(myPassages); err != 0) {
+        prompts.Plain("New directory \"" + myPassages + "\" add failed with error : " + std::to_string(err));
+        return;
+    }
+
+    const QDir samples(Q(folders.programFolder + "Sample Passages"));
+    const QStringList files = samples.entryList(QDir::Files, QDir::Name);
+    for (const QString& name : files) {
+        if (!CopyOver(samples.filePath(name), Q(myPassages) + QLatin1Char('/') + name))
+            prompts.Plain("Error copying \"" + name.toStdString() + "\" file");
+    }
+
+    // The locations database: the user's own copy is never replaced. The user data
+    // folder is ours to create; without it the copy could never succeed.
+    MakePath(folders.userDataFolder);
+    QString source = Q(folders.programFolder + "loc2.bin");
+    if (!QFileInfo::exists(source)) source = Q(folders.programFolder + "LOC2.BIN");
+    const QString target = Q(folders.userDataFolder + "LOC2.BIN");
+    if (QFileInfo::exists(target) || !QFile::copy(source, target)) prompts.Plain("Error copying LOC2.BIN");
+
+    const std::string remembered = myPassages + "/";
+    tsr2::WriteString("LastDirectory", remembered);
+    tsr2::WriteString("LastImageDirectory", remembered);
+    tsr2::WriteString("PreviewPath", remembered);
+}
+
+}  // namespace tsr2::app

@@ -1,0 +1,28 @@
+// The first run of the program for a user: the user's folders and the copies of
+// the sample passages and the locations database.
+#pragma once
+
+#include <string>
+
+namespace tsr2::app {
+
+class UiPrompts;
+
+// True when "AppDataPath" is missing or empty.
+bool IsFirstRun();
+
+struct FirstRunFolders {
+    std::string programFolder;  // holds "Sample Passages/" and "loc2.bin"; ends with '/'
+    std::string documentsFolder;  // the user's documents folder; ends with '/'
+    std::string userDataFolder;   // becomes "AppDataPath"; ends with '/'
+};
+
+// Shows the first-run message, writes "AppDataPath", creates "My Passages", copies
+// the sample passages (overwriting) and the locations database (never over an
+// existing one), and points the remembered folders at "My Passages". Every
+// failure is reported with its message and the set-up goes on.
+void RunFirstRunSetup(UiPrompts& prompts, const FirstRunFolders& folders);
+
+extern const char* const kFirstRunMessage;
+
+}  // namespace tsr2::app

@@ -1,0 +1,123 @@
+#include "app/MainMapHost.h"
+
+#include "app/UiPrompts.h"
+#include "app/core/Settings.h"
+#include "climate/PPRoute.h"
+#include "passage/Passage.h"
+#include "reports/InstantReportWindow.h"
+
+#include <exception>
+
+namespace tsr2::app {
+
+MainMapHost::MainMapHost(tsr2::PassageWorkspace& ws, TfInstantReport& ir, UiPrompts& prompts)
+    : ws_(ws), ir_(ir), prompts_(prompts)
+{
+}
+
+bool MainMapHost::resultsCurrent() const
+{
+    return tsr2::ProgramSimulator().SimulationCurrent;
+}
+
+bool MainMapHost::simulating() const
+{
+    return tsr2::ProgramSimulator().Simulating;
+}
+
+bool MainMapHost::noonPositionsFound() const
+{
+    return tsr2::ProgramSimulator().NoonPositionsFound;
+}
+
+tsr2::MapHost::SimulationOutcome MainMapHost::simulateActive()
+{
+    SimulationOutcome out;
+    const tsr2::TPassageStructure* p = ws_.Active();
+    if (!p) return out;
+    try {
+        out.error = QString::fromStdString(
+            tsr2::ProgramSimulator().SimulatePassage(*p, ProgramSimulationSettings(month ? month() : 1)));
+    } catch (const std::exception& e) {
+        out.error = QString::fromLocal8Bit(e.what());
+        // The data files will not mend themselves before the next paint.
+        tsr2::ProgramSimulator().SimulationCurrent = true;
+    }
+    lastFailed_ = !out.error.isEmpty();
+    return out;
+}
+
+std::vector<tsr2::TrackPoint> MainMapHost::trackPoints() const
+{
+    std::vector<tsr2::TrackPoint> out;
+    const auto& pts = tsr2::ProgramSimulator().Points();
+    out.reserve(pts.size());
+    for (const tsr2::TPoints& s : pts) {
+        tsr2::TrackPoint t;
+        t.lat = double(s.Lat);
+        t.lon = double(s.Lon);
+        t.gcDistance = double(s.GCDistance);
+        t.rhumbDistance = double(s.RhumbDistance);
+        t.distanceTravelled = s.DistanceTravelled;
+        t.segmentTime = s.SegmentTime;
+        t.motoringTime = s.MotoringTime;
+        t.boatSpeed = s.BoatSpeed;
+        t.windDirection = s.WindDirection;
+        t.windSpeed = s.WindSpeed;
+        t.currentSet = s.CurrentSet;
+        t.currentDrift = s.CurrentDrift;
+        t.waveHeight = s.WaveHeight;
+        t.seaTemperature = s.SeaTemperature;
+        t.calms = s.Calms;
+        t.gales = s.Gales;
+        out.push_back(t);
+    }
+    return out;
+}
+
+std::vector<tsr2::NoonMark> MainMapHost::noonPositions() const
+{
+    std::vector<tsr2::NoonMark> out;
+    for (const tsr2::NoonPosition& n : tsr2::ProgramSimulator().AllNoonPositions())
+        out.push_back({n.Lat, n.Lon, n.DateTime});
+    return out;
+}
+
+bool MainMapHost::instantReportVisible() const
+{
+    return ir_.isVisible();
+}
+
+tsr2::TrackScale MainMapHost::trackScale() const
+{
+    tsr2::TrackScale s;
+    s.item = ir_.LegendParameter();
+    if (tsr2::IsCumulativeTrackItem(s.item)) s.reportTotal = tsr2::ReportTotalFromText(ir_.ValueText(s.item), s.item);
+    s.distanceFactor = tsr2::Settings.Units.DistanceUnits == 1 ? 1.852 : 1.0;
+    s.begin = ir_.MinColor();
+    s.end = ir_.MaxColor();
+    s.temperatureUnits = tsr2::Settings.Units.TemperatureUnits;
+    return s;
+}
+
+void MainMapHost::refreshInstantReport()
+{
+    ir_.RefreshInstantReport();
+}
+
+void MainMapHost::information(const QString& text)
+{
+    prompts_.Info(text);
+}
+
+void MainMapHost::warning(const QString& text)
+{
+    prompts_.Warn(text);
+}
+
+void MainMapHost::error(const QString& text)
+{
+    prompts_.Err(text);
+}
+
+}  // namespace tsr2::app

@@ -1,0 +1,41 @@
+// The rest of the program as the map sees it: the simulation of the active
+// passage, the instant report's colouring choice and the message boxes.
+#pragma once
+
+#include "app/MapModes.h"
+
+#include <functional>
+
+namespace tsr2::app {
+
+class TfInstantReport;
+class UiPrompts;
+
+class MainMapHost : public tsr2::MapHost {
+public:
+    MainMapHost(tsr2::PassageWorkspace& ws, TfInstantReport& ir, UiPrompts& prompts);
+
+    std::function<int()> month;  // the pilot chart month in force
+
+    bool resultsCurrent() const override;
+    bool simulating() const override;
+    bool noonPositionsFound() const override;
+    SimulationOutcome simulateActive() override;
+    bool lastSimulationFailed() const override { return lastFailed_; }
+    std::vector<tsr2::TrackPoint> trackPoints() const override;
+    std::vector<tsr2::NoonMark> noonPositions() const override;
+    bool instantReportVisible() const override;
+    tsr2::TrackScale trackScale() const override;
+    void refreshInstantReport() override;
+    void information(const QString& text) override;
+    void warning(const QString& text) override;
+    void error(const QString& text) override;
+
+private:
+    tsr2::PassageWorkspace& ws_;
+    TfInstantReport& ir_;
+    UiPrompts& prompts_;
+    bool lastFailed_ = false;
+};
+
+}  // namespace tsr2::app

@@ -1,0 +1,1017 @@
+#include "app/MainWindow.h"
+
+#include "app/About.h"
+#include "app/DateChooser.h"
+#include "app/FileCommands.h"
+#include "app/FirstRun.h"
+#include "app/MainMapHost.h"
+#include "app/MapModes.h"
+#include "app/MapView.h"
+#include "app/PassageLayers.h"
+#include "app/MainIcons.h"
+#include "app/MonthControl.h"
+#include "app/PassageTabs.h"
+#include "app/UiPrompts.h"
+#include "app/core/Folders.h"
+#include "app/core/Settings.h"
+#include "climate/PPRoute.h"
+#include "passage/PassageFile.h"
+#include "reports/InstantReportWindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImageWriter>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSignalBlocker>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tsr2::app {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QString FolderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath() + QLatin1Char('/');
+}
+
+const char* const kReportNames[] = {"Passage Summary",      "Great Circle Route", "Weather Conditions",
+                                    "Vessel Performance",   "Vessel Speed Profile", "Excel Based Data",
+                                    "Screen Shot"};
+
+struct OverlayItem {
+    const char* name;  // the item's identifier
+    const char* text;
+    int parameter;
+};
+const OverlayItem kOverlayItems[] = {
+    {"Mwind", "Mean Wind Speed", 1}, {"Gale", "% Occurence of Gales", 2}, {"Wave", "Wave Height", 3},
+    {"Seat", "Sea Temperature", 4},  {"Airt", "Air Temperature", 5},      {"Dewp", "Dew Point", 6},
+    {"Pres", "Atmospheric Pressure", 7}, {"Hvy", "% Heavy Icing", 8},     {"Lgt", "% Light Icing", 9},
+};
+
+}  // namespace
+
+TFMain::TFMain() : TFMain(Options{}) {}
+
+TFMain::TFMain(const Options& options, QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("TFMain"));
+    setWindowTitle(QString::fromLatin1(kCaption));
+    setMinimumSize(200, 200);
+
+    if (options.prompts) {
+        prompts_ = options.prompts;
+    } else {
+        ownPrompts_ = std::make_unique<WidgetPrompts>(this);
+        prompts_ = ownPrompts_.get();
+    }
+    ws_.SetPrompts(prompts_);
+    tsr2::AttachWorkspace(ws_);
+    commandLineFile_ = options.commandLineFile;
+
+    // Main window creation: size, folders, magnetic variation date.
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect g = s->availableGeometry();
+        resize(qRound(g.width() * 0.9), qRound(g.height() * 0.9));
+        move(g.center() - QPoint(width() / 2, height() / 2));
+    }
+    magVarDate_ = QDate::currentDate();
+    helpFile_ = Q(tsr2::ProgramPath("TSR2.chm"));
+
+    recent_ = new RecentFiles(this);
+    files_ = new FileCommands(ws_, *prompts_, *recent_, this);
+    files_->leaveAddMode = [this]() { LeaveAddMode(); };
+    files_->pressAddWaypoints = [this]() { PressAddWaypoints(); };
+    files_->noonRefresh = [this]() { npTimer_.start(); };
+    files_->resultsStale = []() { tsr2::ProgramSimulator().SimulationCurrent = false; };
+    connect(recent_, &RecentFiles::openRequested, this, [this](const QString& path) {
+        LeaveAddMode();
+        files_->OpenFile(path);
+    });
+
+    BuildActions();
+    BuildMenus();
+    BuildToolBars();
+    BuildLeftPanel();
+    BuildStatusBar();
+
+    map_ = new tsr2::MapView(this);
+    map_->setObjectName(QStringLiteral("gLarge"));
+    map_->installEventFilter(this);
+
+    auto* central = new QWidget(this);
+    auto* h = new QHBoxLayout(central);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    h->addWidget(leftPanel_);
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    right->addWidget(map_, 1);
+    right->addWidget(bottomBar_);
+    h->addLayout(right, 1);
+    setCentralWidget(central);
+
+    buttonTimer_.setInterval(100);
+    connect(&buttonTimer_, &QTimer::timeout, this, &TFMain::ButtonTimerTick);
+    npTimer_.setInterval(100);
+    connect(&npTimer_, &QTimer::timeout, this, [this]() {
+        npTimer_.stop();
+        NoonPositionsAction();
+    });
+
+    ir_ = new TfInstantReport(ws_, *prompts_, this);
+    ir_->month = [this]() { return month_->Month(); };
+    ir_->otherViewers = [this]() { return actions_["tbDisplayNoonPositions"]->isChecked(); };
+    ir_->repaintMap = [this]() { map_->update(); };
+    ir_->hidden = [this]() {
+        const QSignalBlocker block(actions_["tbInstantReport"]);
+        actions_["tbInstantReport"]->setChecked(false);
+    };
+    actions_["tbInstantReport"]->setEnabled(true);
+    connect(actions_["tbInstantReport"], &QAction::toggled, this, [this](bool on) {
+        ir_->setVisible(on);
+        map_->update();
+    });
+    BuildMap();
+
+    observerId_ = ws_.Subscribe([this](const tsr2::PassageEvent& ev) { OnWorkspaceEvent(ev); });
+    tabs_->SetHintProvider([this](int i) -> QString {
+        const tsr2::TPassageStructure* p = ws_.Passage(i);
+        return p ? PassageTabs::PassageHint(Q(p->FileName), Q(p->Profile.FileName)) : QString();
+    });
+    connect(tabs_, &PassageTabs::tabActivated, this, [this](int i) {
+        LeaveAddMode();
+        ws_.ActivatePassage(i);
+    });
+    connect(tabs_, &PassageTabs::tabMenuRequested, this,
+            [this](int, const QPoint& pos) { passageMenu_->popup(pos); });
+    connect(month_, &MonthControl::monthChanged, this, &TFMain::OnMonthChanged);
+
+    // Keys are the window's before its controls'.
+    qApp->installEventFilter(this);
+}
+
+TFMain::~TFMain()
+{
+    qApp->removeEventFilter(this);
+    ws_.Unsubscribe(observerId_);
+}
+
+QAction* TFMain::Add(const QString& name, const QString& text, const QKeySequence& key, const QString& icon)
+{
+    auto* a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!key.isEmpty()) a->setShortcut(key);
+    if (!icon.isEmpty()) a->setIcon(ToolIcon(icon));
+    actions_.insert(name, a);
+    return a;
+}
+
+void TFMain::Disable(const QStringList& names)
+{
+    for (const QString& n : names)
+        if (QAction* a = actions_.value(n)) a->setEnabled(false);
+}
+
+void TFMain::BuildActions()
+{
+    // File
+    connect(Add("miNewPassage", "&New Passage", QKeySequence("Ctrl+N"), "new"), &QAction::triggered, this,
+            [this]() { files_->NewPassage(); });
+    connect(Add("miOpenPassage", "&Open Passage", QKeySequence("Ctrl+O"), "open"), &QAction::triggered, this,
+            [this]() { files_->Open(); });
+    Add("miImportTable", "Table");
+    Add("miImportMaxSea", "MaxSea WPT File");
+    connect(Add("miClosePassage", "&Close Passage"), &QAction::triggered, this, [this]() { files_->Close(); });
+    connect(Add("miSavePassage", "&Save Passage", QKeySequence("Ctrl+S"), "save"), &QAction::triggered, this,
+            [this]() { files_->Save(); });
+    connect(Add("miSavePassageAs", "Save Passage &As...", QKeySequence("Ctrl+A")), &QAction::triggered, this,
+            [this]() { files_->SaveAs(); });
+    Add("miExportGPX", "&GPX", QKeySequence("Ctrl+G"));
+    Add("miExportKML", "&KML", QKeySequence("Ctrl+K"));
+    for (int i = 0; i < 7; ++i) Add(QStringLiteral("miReport%1").arg(i), QString::fromLatin1(kReportNames[i]));
+    connect(Add("miSaveMapImage", "Save &Map Image"), &QAction::triggered, this, &TFMain::SaveMapImageCommand);
+    connect(Add("miExit", "&Exit"), &QAction::triggered, this, &TFMain::ExitCommand);
+    // Edit
+    Add("miDeleteWaypoint", "&Delete Waypoint", QKeySequence("Ctrl+D"));
+    Add("miInsertWaypoint", "&Insert Waypoint", QKeySequence("Ctrl+I"));
+    connect(Add("miReversePassage", "&Reverse Passage", QKeySequence("Ctrl+R")), &QAction::triggered, this,
+            &TFMain::ReversePassageCommand);
+    Add("miWaypointList", "Waypoint List", QKeySequence(Qt::Key_F2));
+    Add("miVesselProfile", "&Vessel Speed Profile", QKeySequence(Qt::Key_F3));
+    Add("miLocations", "&Locations", QKeySequence("Ctrl+L"));
+    // Tools
+    Add("miZoomIn", "&In", {}, "zoomin");
+    Add("miZoomOut", "&Out", {}, "zoomout");
+    Add("miZoomAll", "&All", {}, "zoomall");
+    Add("miGPS", "GPS Interface");
+    Add("miImportV1Locations", "Import TSR1.x Locations");
+    // Options
+    Add("miPreferences", "&Preferences", QKeySequence("Ctrl+P"));
+    projectionMenuGroup_ = new QActionGroup(this);
+    for (const auto& [n, t] : {std::pair{"miSpherical", "&Spherical"}, std::pair{"miMercator", "&Mercator"},
+                               std::pair{"miCartesian", "&Cartesian"}}) {
+        QAction* a = Add(QString::fromLatin1(n), QString::fromLatin1(t));
+        a->setCheckable(true);
+        projectionMenuGroup_->addAction(a);
+    }
+    // Help
+    connect(Add("miHelpContents", "Contents..."), &QAction::triggered, this, &TFMain::HelpContents);
+    Add("miAreaWeather", "Area Weather Summaries...");
+    Add("miCheckUpdate", "Check Web For TSR2 Update...");
+    connect(Add("miWeb", "Kelpforge on the &Web"), &QAction::triggered, this, &TFMain::OpenWebSite);
+    connect(Add("miAbout", "&About"), &QAction::triggered, this, &TFMain::About);
+
+    // Tool buttons of their own.
+    Add("tbReports", "Reports", {}, "reports")->setToolTip(QStringLiteral("Run Reports"));
+    addGroup_ = new QActionGroup(this);
+    for (const auto& [n, t, i] : {std::tuple{"tbAddWaypoints", "Add Waypoints", "add"},
+                                  std::tuple{"tbStopAddingWaypoints", "Stop Adding Waypoints", "stop"}}) {
+        QAction* a = Add(QString::fromLatin1(n), QString::fromLatin1(t), {}, QString::fromLatin1(i));
+        a->setCheckable(true);
+        addGroup_->addAction(a);
+    }
+    actions_["tbStopAddingWaypoints"]->setChecked(true);
+    Add("tbWeatherOverlays", "Weather Overlays", {}, "overlays");
+    for (const auto& [n, t, i] : {std::tuple{"tbWindRose", "Show/Hide Wind Rose Overlay", "windrose"},
+                                  std::tuple{"tbCurrentRose", "Show/Hide Current Rose Overlay", "currentrose"},
+                                  std::tuple{"tbGrid", "Show/Hide Map Grid", "grid"},
+                                  std::tuple{"tbTexture", "Show/Hide Texture Map", "texture"},
+                                  std::tuple{"tbDisplayNoonPositions", "Show/Hide Noon Positions", "noon"},
+                                  std::tuple{"tbInstantReport", "Show/Hide Instant Reports", "instant"},
+                                  std::tuple{"tbGPS", "Show/Hide GPS Location", "gps"}}) {
+        Add(QString::fromLatin1(n), QString::fromLatin1(t), {}, QString::fromLatin1(i))->setCheckable(true);
+    }
+    actions_["tbGrid"]->setChecked(true);
+    Add("tbLocations", "Show/Hide Locations", {}, "locations");
+    connect(actions_["tbDisplayNoonPositions"], &QAction::toggled, this, [this]() { NoonPositionsAction(); });
+
+    projectionGroup_ = new QActionGroup(this);
+    for (const auto& [n, t, i] : {std::tuple{"tbSpherical", "Spherical", "spherical"},
+                                  std::tuple{"tbMercator", "Mercator", "mercator"},
+                                  std::tuple{"tbCartesian", "Cartesian", "cartesian"}}) {
+        QAction* a = Add(QString::fromLatin1(n), QString::fromLatin1(t), {}, QString::fromLatin1(i));
+        a->setCheckable(true);
+        projectionGroup_->addAction(a);
+    }
+    actions_["tbSpherical"]->setChecked(true);
+    actions_["miSpherical"]->setChecked(true);
+    // Menu and buttons show the same projection.
+    const QStringList tb = {"tbSpherical", "tbMercator", "tbCartesian"};
+    const QStringList mi = {"miSpherical", "miMercator", "miCartesian"};
+    for (int i = 0; i < 3; ++i) {
+        connect(actions_[tb[i]], &QAction::triggered, this, [this, i]() { SetProjectionIndex(i); });
+        connect(actions_[mi[i]], &QAction::triggered, this, [this, i]() { SetProjectionIndex(i); });
+    }
+    for (const char* z : {"ZoomIn", "ZoomOut", "ZoomAll"}) {
+        QAction* a = Add(QStringLiteral("tb%1").arg(QLatin1String(z)),
+                         QStringLiteral("Zoom %1").arg(QLatin1String(z + 4)), {},
+                         QLatin1String(z).toString().toLower());
+        connect(a, &QAction::triggered, actions_[QStringLiteral("mi%1").arg(QLatin1String(z))], &QAction::trigger);
+    }
+    for (QAction* a : actions_) {
+        if (a->objectName().startsWith(QLatin1String("tb")) && a->toolTip() == a->text().remove('&'))
+            a->setToolTip(a->text());
+    }
+    actions_["tbReports"]->setToolTip(QStringLiteral("Run Reports"));
+
+    // Not built yet: visible, not usable.
+    Disable({"miImportTable", "miImportMaxSea", "miExportGPX", "miExportKML", "miReport0", "miReport1",
+             "miReport2", "miReport3", "miReport4", "miReport5", "miReport6", "miDeleteWaypoint",
+             "miInsertWaypoint", "miWaypointList", "miVesselProfile", "miLocations", "miZoomIn", "miZoomOut",
+             "miZoomAll", "miGPS", "miImportV1Locations", "miPreferences", "miAreaWeather", "miCheckUpdate",
+             "tbReports", "tbAddWaypoints", "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose",
+             "tbCurrentRose", "tbLocations", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
+             "tbGPS", "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
+             "tbSpherical", "tbMercator", "tbCartesian"});
+    actions_["miHelpContents"]->setEnabled(QFileInfo::exists(helpFile_));
+}
+
+void TFMain::BuildMenus()
+{
+    QMenuBar* mb = menuBar();
+    fileMenu_ = mb->addMenu(QStringLiteral("&File"));
+    fileMenu_->setObjectName(QStringLiteral("mnuFile"));
+    fileMenu_->addAction(actions_["miNewPassage"]);
+    fileMenu_->addAction(actions_["miOpenPassage"]);
+    QMenu* imp = fileMenu_->addMenu(QStringLiteral("&Import Passage From..."));
+    imp->setObjectName(QStringLiteral("mnuImport"));
+    imp->addAction(actions_["miImportTable"]);
+    imp->addAction(actions_["miImportMaxSea"]);
+    fileMenu_->addAction(actions_["miClosePassage"]);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(actions_["miSavePassage"]);
+    fileMenu_->addAction(actions_["miSavePassageAs"]);
+    QMenu* exp = fileMenu_->addMenu(QStringLiteral("E&xport Passage As..."));
+    exp->setObjectName(QStringLiteral("mnuExport"));
+    exp->addAction(actions_["miExportGPX"]);
+    exp->addAction(actions_["miExportKML"]);
+    fileMenu_->addSeparator();
+    reportsMenu_ = fileMenu_->addMenu(QStringLiteral("&Reports"));
+    reportsMenu_->setObjectName(QStringLiteral("mnuReports"));
+    for (int i = 0; i < 7; ++i) reportsMenu_->addAction(actions_[QStringLiteral("miReport%1").arg(i)]);
+    fileMenu_->addAction(actions_["miSaveMapImage"]);
+    fileMenu_->addSeparator();
+    exitSeparator_ = fileMenu_->addSeparator();
+    fileMenu_->addAction(actions_["miExit"]);
+    recent_->AttachToMenu(fileMenu_, exitSeparator_);
+
+    QMenu* edit = mb->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("mnuEdit"));
+    for (const char* n : {"miDeleteWaypoint", "miInsertWaypoint", "miReversePassage"}) edit->addAction(actions_[n]);
+    edit->addSeparator();
+    for (const char* n : {"miWaypointList", "miVesselProfile", "miLocations"}) edit->addAction(actions_[n]);
+
+    QMenu* tools = mb->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("mnuTools"));
+    QMenu* zoom = tools->addMenu(QStringLiteral("&Zoom"));
+    for (const char* n : {"miZoomIn", "miZoomOut", "miZoomAll"}) zoom->addAction(actions_[n]);
+    tools->addAction(actions_["miGPS"]);
+    tools->addAction(actions_["miImportV1Locations"]);
+
+    QMenu* opts = mb->addMenu(QStringLiteral("&Options"));
+    opts->setObjectName(QStringLiteral("mnuOptions"));
+    opts->addAction(actions_["miPreferences"]);
+    QMenu* proj = opts->addMenu(QStringLiteral("&Map Projection"));
+    for (const char* n : {"miSpherical", "miMercator", "miCartesian"}) proj->addAction(actions_[n]);
+
+    QMenu* help = mb->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    help->addAction(actions_["miHelpContents"]);
+    help->addAction(actions_["miAreaWeather"]);
+    help->addSeparator();
+    help->addAction(actions_["miCheckUpdate"]);
+    help->addAction(actions_["miWeb"]);
+    help->addSeparator();
+    help->addAction(actions_["miAbout"]);
+
+    // The passage menu of the tab strip.
+    passageMenu_ = new QMenu(this);
+    passageMenu_->setObjectName(QStringLiteral("pmPassage"));
+    auto* pmClose = passageMenu_->addAction(QStringLiteral("&Close Passage"));
+    pmClose->setObjectName(QStringLiteral("pmClosePassage"));
+    connect(pmClose, &QAction::triggered, actions_["miClosePassage"], &QAction::trigger);
+    auto* pmSave = passageMenu_->addAction(QStringLiteral("&Save Passage"));
+    pmSave->setObjectName(QStringLiteral("pmSavePassage"));
+    pmSave->setShortcut(QKeySequence("Ctrl+S"));
+    pmSave->setShortcutContext(Qt::WidgetShortcut);
+    connect(pmSave, &QAction::triggered, actions_["miSavePassage"], &QAction::trigger);
+    auto* pmSaveAs = passageMenu_->addAction(QStringLiteral("Save Passage &As ..."));
+    pmSaveAs->setObjectName(QStringLiteral("pmSavePassageAs"));
+    pmSaveAs->setShortcut(QKeySequence("Ctrl+A"));
+    pmSaveAs->setShortcutContext(Qt::WidgetShortcut);
+    connect(pmSaveAs, &QAction::triggered, actions_["miSavePassageAs"], &QAction::trigger);
+    auto* pmProfile = passageMenu_->addAction(QStringLiteral("&Vessel Speed Profile"));
+    pmProfile->setObjectName(QStringLiteral("pmVesselProfile"));
+    connect(pmProfile, &QAction::triggered, actions_["miVesselProfile"], &QAction::trigger);
+    pmProfile->setEnabled(actions_["miVesselProfile"]->isEnabled());
+    connect(actions_["miVesselProfile"], &QAction::changed, pmProfile,
+            [pmProfile, this]() { pmProfile->setEnabled(actions_["miVesselProfile"]->isEnabled()); });
+
+    // The weather overlay parameters.
+    overlayMenu_ = new QMenu(this);
+    overlayMenu_->setObjectName(QStringLiteral("pmOverlay"));
+    auto* og = new QActionGroup(this);
+    for (const OverlayItem& it : kOverlayItems) {
+        QAction* a = overlayMenu_->addAction(QString::fromLatin1(it.text));
+        a->setObjectName(QString::fromLatin1(it.name));
+        a->setData(it.parameter);
+        a->setCheckable(true);
+        a->setChecked(it.parameter == 1);
+        og->addAction(a);
+    }
+    overlayMenu_->setEnabled(false);
+}
+
+void TFMain::BuildToolBars()
+{
+    topBar_ = addToolBar(QStringLiteral("Tools"));
+    topBar_->setObjectName(QStringLiteral("tbTop"));
+    topBar_->setMovable(false);
+    topBar_->setIconSize(QSize(22, 22));
+    auto dropDown = [this](const char* name, QMenu* menu) {
+        topBar_->addAction(actions_[name]);
+        auto* b = qobject_cast<QToolButton*>(topBar_->widgetForAction(actions_[name]));
+        if (b) {
+            b->setMenu(menu);
+            b->setPopupMode(QToolButton::MenuButtonPopup);
+            b->setObjectName(QString::fromLatin1(name) + QLatin1String("Button"));
+        }
+    };
+    dropDown("tbReports", reportsMenu_);
+    topBar_->addSeparator();
+    topBar_->addAction(actions_["miNewPassage"]);
+    topBar_->addAction(actions_["miOpenPassage"]);
+    topBar_->addAction(actions_["miSavePassage"]);
+    topBar_->addSeparator();
+    topBar_->addAction(actions_["tbAddWaypoints"]);
+    topBar_->addAction(actions_["tbStopAddingWaypoints"]);
+    topBar_->addSeparator();
+    dropDown("tbWeatherOverlays", overlayMenu_);
+    topBar_->addAction(actions_["tbWindRose"]);
+    topBar_->addAction(actions_["tbCurrentRose"]);
+    auto* locMenu = new QMenu(this);  // the location class selector opens from here once it exists
+    locMenu->setObjectName(QStringLiteral("pmLocationClasses"));
+    locMenu->setEnabled(false);
+    dropDown("tbLocations", locMenu);
+    topBar_->addAction(actions_["tbGrid"]);
+    topBar_->addAction(actions_["tbTexture"]);
+    topBar_->addAction(actions_["tbDisplayNoonPositions"]);
+    topBar_->addSeparator();
+    topBar_->addAction(actions_["tbInstantReport"]);
+    topBar_->addAction(actions_["tbGPS"]);
+    // The three file buttons carry the names of the buttons, not the menu captions.
+    for (const auto& [n, hint] : {std::pair{"miNewPassage", "New Passage"}, std::pair{"miOpenPassage", "Open Passage"},
+                                  std::pair{"miSavePassage", "Save Passage"}})
+        if (QWidget* w = topBar_->widgetForAction(actions_[n])) w->setToolTip(QString::fromLatin1(hint));
+
+    bottomBar_ = new QToolBar(this);
+    bottomBar_->setObjectName(QStringLiteral("tbBottom"));
+    bottomBar_->setMovable(false);
+    bottomBar_->setIconSize(QSize(20, 20));
+    bottomBar_->addAction(actions_["tbSpherical"]);
+    bottomBar_->addAction(actions_["tbMercator"]);
+    bottomBar_->addAction(actions_["tbCartesian"]);
+    bottomBar_->addSeparator();
+    bottomBar_->addAction(actions_["tbZoomIn"]);
+    bottomBar_->addAction(actions_["tbZoomOut"]);
+    bottomBar_->addAction(actions_["tbZoomAll"]);
+    bottomBar_->addSeparator();
+    month_ = new MonthControl(bottomBar_);
+    bottomBar_->addWidget(month_);
+    tabs_ = new PassageTabs(bottomBar_);
+    tabs_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bottomBar_->addWidget(tabs_);
+}
+
+void TFMain::BuildLeftPanel()
+{
+    leftPanel_ = new QWidget(this);
+    leftPanel_->setObjectName(QStringLiteral("pnlLeft"));
+    leftPanel_->setFixedWidth(113);
+    auto* v = new QVBoxLayout(leftPanel_);
+    v->setContentsMargins(1, 1, 1, 1);
+    v->setSpacing(2);
+    globe_ = new tsr2::MapView(leftPanel_);
+    globe_->setObjectName(QStringLiteral("gSmall"));
+    globe_->setFixedSize(111, 112);
+    globe_->setProjection(tsr2::MapProjectionKind::Spherical);
+    globe_->setInteractive(false);
+    globe_->setFocusPolicy(Qt::NoFocus);
+    v->addWidget(globe_);
+
+    auto* scroll = new QScrollArea(leftPanel_);
+    scroll->setObjectName(QStringLiteral("sbWeather"));
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("pnlWeather"));
+    panel->setMinimumHeight(530);
+    // A narrow panel: the small face of the original layout keeps the longest caption on one line.
+    QFont small = panel->font();
+    small.setPixelSize(11);
+    panel->setFont(small);
+    auto* pv = new QVBoxLayout(panel);
+    pv->setContentsMargins(3, 2, 3, 2);
+    pv->setSpacing(1);
+    auto caption = [panel, pv](const QString& text, const QString& name) {
+        auto* l = new QLabel(text, panel);
+        l->setObjectName(name);
+        pv->addWidget(l);
+        return l;
+    };
+    auto value = [panel, pv](const QString& name) {
+        auto* l = new QLabel(panel);
+        l->setObjectName(name);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        pv->addWidget(l);
+        return l;
+    };
+    auto picture = [panel, pv](const QString& name) {
+        auto* l = new QLabel(panel);
+        l->setObjectName(name);
+        l->setFixedSize(100, 100);
+        l->setAlignment(Qt::AlignCenter);
+        pv->addWidget(l, 0, Qt::AlignHCenter);
+        return l;
+    };
+    weather_.windRoseCaption = caption(QStringLiteral("Wind Rose:"), QStringLiteral("lblWindRose"));
+    weather_.windRosePicture = picture(QStringLiteral("imgWindRose"));
+    weather_.windWeighted = value(QStringLiteral("lblWindWeightedAvg"));
+    weather_.windWeighted->setText(QStringLiteral("Weighted Avg:"));
+    weather_.windHighest = value(QStringLiteral("lblWindHighest"));
+    weather_.windHighest->setText(QStringLiteral("Highest %:"));
+    weather_.currentRoseCaption = caption(QStringLiteral("Current Rose:"), QStringLiteral("lblCurrentRose"));
+    weather_.currentRosePicture = picture(QStringLiteral("imgCurrentRose"));
+    weather_.currentWeighted = value(QStringLiteral("lblCurrentWeightedAvg"));
+    weather_.currentWeighted->setText(QStringLiteral("Weighted Avg:"));
+    weather_.currentHighest = value(QStringLiteral("lblCurrentHighest"));
+    weather_.currentHighest->setText(QStringLiteral("Highest %:"));
+    // Rose pictures or text lines, as the settings say; pictures until the settings are read.
+    for (QLabel* l : {weather_.windWeighted, weather_.windHighest, weather_.currentWeighted, weather_.currentHighest}) {
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        l->hide();
+    }
+    const char* const items[][2] = {
+        {"Mean Wind Speed:", "MeanWindSpeed"}, {"% Gales:", "Gales"},
+        {"Wave Height:", "WaveHeight"},        {"Sea Temperature:", "SeaTemperature"},
+        {"Air Temperature:", "AirTemperature"}, {"Dew Point:", "DewPoint"},
+        {"Atmospheric Press:", "Pressure"},    {"% Heavy Icing:", "HeavyIcing"},
+        {"% Light Icing:", "LightIcing"}};
+    for (const auto& it : items) {
+        weather_.captions << caption(QString::fromLatin1(it[0]), QStringLiteral("lbl%1").arg(QLatin1String(it[1])));
+        weather_.values << value(QStringLiteral("lbl%1Value").arg(QLatin1String(it[1])));
+    }
+    pv->addStretch();
+    scroll->setWidget(panel);
+    scroll->setWidgetResizable(true);
+    v->addWidget(scroll, 1);
+}
+
+void TFMain::BuildStatusBar()
+{
+    QStatusBar* sb = statusBar();
+    sb->setObjectName(QStringLiteral("StatusBar"));
+    sb->setSizeGripEnabled(false);
+    const int widths[3] = {170, 300, 50};
+    const char* texts[3] = {"Lat/Lon:", "Magnetic Variation:", ""};
+    for (int i = 0; i < 3; ++i) {
+        status_[i] = new QLabel(QString::fromLatin1(texts[i]), sb);
+        status_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        status_[i]->setFixedWidth(widths[i]);
+        status_[i]->setFrameShape(QFrame::Panel);
+        status_[i]->setFrameShadow(QFrame::Sunken);
+        sb->addWidget(status_[i]);
+    }
+    status_[1]->installEventFilter(this);
+}
+
+QWidget* TFMain::MapArea() const
+{
+    return map_;
+}
+
+void TFMain::BuildMap()
+{
+    host_ = std::make_unique<MainMapHost>(ws_, *ir_, *prompts_);
+    host_->month = [this]() { return month_->Month(); };
+    modes_ = new tsr2::MapModes(map_, globe_, &ws_, host_.get(), this);
+    // The legend bar's end values are the track's scale, so they follow every computation.
+    ir_->repaintMap = [this]() {
+        if (tsr2::ProgramSimulator().SimulationCurrent &&
+            tsr2::ProgramSimulator().Count() >= 2) {
+            const tsr2::TrackColours tc = tsr2::ComputeTrackColours(host_->trackPoints(), host_->trackScale());
+            ir_->lblMinValue->setText(tc.bottomLabel);
+            ir_->lblMaxValue->setText(tc.topLabel);
+        }
+        map_->update();
+    };
+
+    auto* add = actions_["tbAddWaypoints"];
+    auto* stop = actions_["tbStopAddingWaypoints"];
+    connect(add, &QAction::triggered, modes_, &tsr2::MapModes::addWaypoints);
+    connect(stop, &QAction::triggered, modes_, &tsr2::MapModes::stopAddingWaypoints);
+    connect(modes_, &tsr2::MapModes::addingModeChanged, this, [add, stop](bool adding) {
+        (adding ? add : stop)->setChecked(true);
+    });
+    connect(actions_["miZoomIn"], &QAction::triggered, modes_, &tsr2::MapModes::zoomIn);
+    connect(actions_["miZoomOut"], &QAction::triggered, modes_, &tsr2::MapModes::zoomOut);
+    connect(actions_["miZoomAll"], &QAction::triggered, modes_, &tsr2::MapModes::zoomAll);
+    connect(modes_, &tsr2::MapModes::projectionChanged, this,
+            [this](tsr2::MapProjectionKind k) { SetProjectionIndex(static_cast<int>(k)); });
+    connect(actions_["tbGrid"], &QAction::toggled, modes_, &tsr2::MapModes::setGridShown);
+    connect(actions_["tbTexture"], &QAction::toggled, modes_, &tsr2::MapModes::setTextureShown);
+    connect(actions_["miDeleteWaypoint"], &QAction::triggered, this, &TFMain::DeleteWaypointCommand);
+    connect(actions_["miInsertWaypoint"], &QAction::triggered, modes_, &tsr2::MapModes::insertCommand);
+    // The roses are drawn while the map renders; their buttons only ask for a repaint.
+    for (const char* n : {"tbWindRose", "tbCurrentRose"})
+        connect(actions_[n], &QAction::toggled, map_, qOverload<>(&QWidget::update));
+
+    // The waypoint menu of the map.
+    waypointMenu_ = new QMenu(this);
+    waypointMenu_->setObjectName(QStringLiteral("pmWaypoint"));
+    auto item = [this](const char* text, const char* name, QAction* target) {
+        QAction* a = waypointMenu_->addAction(QString::fromLatin1(text));
+        a->setObjectName(QString::fromLatin1(name));
+        if (target) {
+            connect(a, &QAction::triggered, target, &QAction::trigger);
+            a->setEnabled(target->isEnabled());
+            connect(target, &QAction::changed, a, [a, target]() { a->setEnabled(target->isEnabled()); });
+        } else {
+            a->setEnabled(false);
+        }
+        return a;
+    };
+    item("Delete Waypoint", "pmDeleteWaypoint", actions_["miDeleteWaypoint"]);
+    item("Insert Waypoint", "pmInsertWaypoint", actions_["miInsertWaypoint"]);
+    QAction* stopItem = item("Stop Adding Waypoints", "pmStopAdding", nullptr);
+    stopItem->setEnabled(true);
+    connect(stopItem, &QAction::triggered, this, [this]() {
+        LeaveAddMode();
+        map_->update();
+    });
+    item("Close Passage", "pmWPClosePassage", actions_["miClosePassage"]);
+    item("Reverse Passage", "pmWPReversePassage", actions_["miReversePassage"]);
+    item("Edit Waypoint", "pmEditWaypoint", actions_["miWaypointList"]);
+    item("Vessel Speed Profile", "pmWPVesselProfile", actions_["miVesselProfile"]);
+    item("Optimize Following Leg", "pmOptimize", nullptr);
+    // The location menu of the map; its commands come with the locations database.
+    auto* locationMenu = new QMenu(this);
+    locationMenu->setObjectName(QStringLiteral("pmLocation"));
+    for (const auto& [text, name] : {std::pair{"&Edit Location", "pmEditLocation"},
+                                     std::pair{"&Add Location to Passage", "pmAddLocation"},
+                                     std::pair{"&Hide This Location", "pmHideLocation"}}) {
+        QAction* a = locationMenu->addAction(QString::fromLatin1(text));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(false);
+    }
+    locationMenu->setDefaultAction(locationMenu->actions().front());
+    connect(modes_, &tsr2::MapModes::locationMenuRequested, this,
+            [locationMenu](const QPoint& pos, int) { locationMenu->popup(pos); });
+    connect(modes_, &tsr2::MapModes::waypointMenuRequested, this,
+            [this](const QPoint& pos) { waypointMenu_->popup(pos); });
+
+    for (const char* n : {"tbAddWaypoints", "tbStopAddingWaypoints", "miDeleteWaypoint", "miInsertWaypoint",
+                          "miZoomIn", "miZoomOut", "miZoomAll", "tbZoomIn", "tbZoomOut", "tbZoomAll", "tbGrid",
+                          "tbTexture", "tbDisplayNoonPositions", "miSpherical", "miMercator", "miCartesian",
+                          "tbSpherical", "tbMercator", "tbCartesian"})
+        actions_[n]->setEnabled(true);
+}
+
+void TFMain::DeleteWaypointCommand()
+{
+    const tsr2::MapObjectRef sel = map_->selected();
+    bool ok = false;
+    const int n = sel.isValid() && sel.object()->tag == tsr2::kWaypointTag ? sel.object()->title.toInt(&ok) : 0;
+    if (!ok || n <= 0) {
+        prompts_->Information(tsr2::msg::NoWaypointToDelete);
+        return;
+    }
+    LeaveAddMode();
+    ws_.DeleteWaypoint(n);
+}
+
+void TFMain::PanByKey(int dLat, int dLon)
+{
+    const double step = map_->altitudeValue() / 1736556.0 * 20.0;
+    const double lat = std::clamp(map_->centreLatitude() + dLat * step, -90.0, 90.0);
+    double lon = map_->centreLongitude() + dLon * step;
+    while (lon > 180) lon -= 360;
+    while (lon < -180) lon += 360;
+    map_->setCentre(lat, lon);
+}
+
+void TFMain::StartUp()
+{
+    if (startedUp_) return;
+    startedUp_ = true;
+
+    // Window values, then the settings record.
+    const int projection = tsr2::ReadInteger("Projection", 0);
+    SetProjectionIndex(projection >= 0 && projection <= 2 ? projection : 0);
+    actions_["tbGrid"]->setChecked(tsr2::ReadBool("ShowGrid", true));
+    const int month = tsr2::ReadInteger("Month", 1);
+    const bool firstRun = IsFirstRun();
+    const std::string userData = firstRun ? tsr2::DefaultAppDataPath() : tsr2::AppDataPath();
+    tsr2::LoadSettings();
+
+    const bool roses[2] = {tsr2::Settings.DisplayWindRose, tsr2::Settings.DisplayCurrentRose};
+    weather_.windRosePicture->setVisible(roses[0]);
+    weather_.windWeighted->setVisible(!roses[0]);
+    weather_.windHighest->setVisible(!roses[0]);
+    weather_.currentRosePicture->setVisible(roses[1]);
+    weather_.currentWeighted->setVisible(!roses[1]);
+    weather_.currentHighest->setVisible(!roses[1]);
+
+    // Map colours, both globes whole, then the world layer.
+    modes_->setColours(tsr2::MapColours::FromSettings(tsr2::Settings));
+    modes_->setLocationStyles(tsr2::Settings.LocationStyles);
+    map_->setAltitudeValue(0);
+    globe_->setAltitudeValue(0);
+    const QString mapError = modes_->startUp(Q(tsr2::ProgramFolder()));
+    modes_->setProjection(static_cast<tsr2::MapProjectionKind>(ProjectionIndex()));
+    modes_->setGridShown(actions_["tbGrid"]->isChecked());
+    if (!mapError.isEmpty()) prompts_->Err(mapError);
+
+    tsr2::SetPilotChartFolder(tsr2::ProgramPath("Pilot Chart Data/"));
+    month_->SetMonth(month);
+
+    if (!commandLineFile_.isEmpty()) files_->OpenFile(commandLineFile_);
+
+    if (firstRun) {
+        FirstRunFolders f;
+        f.programFolder = tsr2::ProgramFolder();
+        f.documentsFolder = tsr2::DocumentsFolder();
+        f.userDataFolder = userData;
+        RunFirstRunSetup(*prompts_, f);
+    }
+
+    // "MS Sans Serif" is not on this system; the nearest sans face at the same pixel height.
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(14);
+    statusBar()->setFont(f);
+    map_->update();
+}
+
+void TFMain::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!startedUp_) QTimer::singleShot(0, this, &TFMain::StartUp);
+}
+
+void TFMain::closeEvent(QCloseEvent* e)
+{
+    LeaveAddMode();
+    if (!files_->ExitCheck()) {
+        e->ignore();
+        return;
+    }
+    WriteWindowSettings();
+    files_->ExitCheck();  // nothing is left by now; kept for passages opened meanwhile
+    e->accept();
+    emit closed();
+}
+
+void TFMain::WriteWindowSettings()
+{
+    tsr2::WriteInteger("Projection", ProjectionIndex());
+    tsr2::WriteBool("ShowGrid", actions_["tbGrid"]->isChecked());
+    tsr2::WriteInteger("Month", month_->Month());
+    tsr2::WriteBool("ShowMagVar", true);
+    tsr2::WriteBool("ShowWeatherBar", true);
+}
+
+void TFMain::ExitCommand()
+{
+    // Exit goes through the same close as the window's close box, so changed
+    // passages are offered for saving rather than dropped.
+    LeaveAddMode();
+    close();
+}
+
+int TFMain::ProjectionIndex() const
+{
+    if (actions_["tbCartesian"]->isChecked()) return 2;
+    if (actions_["tbMercator"]->isChecked()) return 1;
+    return 0;
+}
+
+void TFMain::SetProjectionIndex(int index)
+{
+    const char* tb[] = {"tbSpherical", "tbMercator", "tbCartesian"};
+    const char* mi[] = {"miSpherical", "miMercator", "miCartesian"};
+    if (index < 0 || index > 2) index = 0;
+    actions_[tb[index]]->setChecked(true);
+    actions_[mi[index]]->setChecked(true);
+    if (modes_ && static_cast<int>(map_->projection()) != index) {
+        LeaveAddMode();
+        modes_->setProjection(static_cast<tsr2::MapProjectionKind>(index));
+    }
+}
+
+void TFMain::OnWorkspaceEvent(const tsr2::PassageEvent& ev)
+{
+    switch (ev.change) {
+    case tsr2::PassageChange::Closing:
+        SyncTabs(ev.tabIndex);
+        break;
+    case tsr2::PassageChange::Opened:
+    case tsr2::PassageChange::Activated:
+    case tsr2::PassageChange::FileChanged:
+        SyncTabs();
+        break;
+    default:
+        break;
+    }
+    if (ev.resultsStale) tsr2::ProgramSimulator().SimulationCurrent = false;
+    if (ev.refreshReport) RefreshInstantReport();
+}
+
+void TFMain::SyncTabs(int skipIndex)
+{
+    QStringList captions;
+    int active = ws_.ActiveIndex();
+    for (int i = 0; i < ws_.PassageCount(); ++i) {
+        if (i == skipIndex) continue;
+        captions << Q(tsr2::PassageCaption(*ws_.Passage(i)));
+    }
+    if (skipIndex >= 0) active = -1;  // the workspace names the new active passage next
+    tabs_->Sync(captions, active);
+}
+
+void TFMain::OnMonthChanged(int month)
+{
+    tsr2::ProgramSimulator().SetMonth(month);
+    tsr2::ProgramSimulator().SimulationCurrent = false;
+    RefreshInstantReport();
+    map_->update();
+}
+
+void TFMain::RefreshInstantReport()
+{
+    if (ir_) ir_->RefreshInstantReport();
+}
+
+void TFMain::LeaveAddMode()
+{
+    if (modes_) modes_->leaveAddingMode();
+    if (QAction* stop = actions_.value("tbStopAddingWaypoints")) stop->setChecked(true);
+}
+
+void TFMain::PressAddWaypoints()
+{
+    if (modes_) modes_->addWaypoints();
+}
+
+void TFMain::NoonPositionsAction()
+{
+    // The map refreshes the report and rebuilds its noon layer unless a rebuild is under way.
+    if (modes_)
+        modes_->setNoonPositionsShown(actions_["tbDisplayNoonPositions"]->isChecked());
+    else
+        RefreshInstantReport();
+}
+
+void TFMain::ButtonTimerTick()
+{
+    auto down = [this](const char* name) {
+        auto* b = qobject_cast<QToolButton*>(topBar_->widgetForAction(actions_[name]));
+        return b && b->isDown();
+    };
+    auto press = [this](const char* name) {
+        if (auto* b = qobject_cast<QToolButton*>(topBar_->widgetForAction(actions_[name]))) b->setDown(true);
+    };
+    if (overlayOn_ && !down("tbWeatherOverlays")) {
+        press("tbWeatherOverlays");
+        buttonTimer_.stop();
+    }
+    if (locationsShown_ && !down("tbLocations")) {
+        press("tbLocations");
+        buttonTimer_.stop();
+    }
+    if (!overlayOn_) buttonTimer_.stop();
+    if (!locationsShown_) buttonTimer_.stop();
+}
+
+void TFMain::ReversePassageCommand()
+{
+    LeaveAddMode();
+    ws_.ReversePassage();
+}
+
+void TFMain::OpenFromOtherInstance(const QString& path)
+{
+    files_->OpenFile(path);
+    tsr2::ProgramSimulator().SimulationCurrent = false;
+}
+
+bool TFMain::SaveMapImage(const QString& path, QString* error)
+{
+    const QImage img = map_->renderToImage().convertToFormat(QImage::Format_RGB32);
+    // Through a temporary file in the same folder, so a failure keeps any earlier image.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || !img.save(&out, "BMP") || !out.commit()) {
+        if (error) *error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TFMain::SaveMapImageCommand()
+{
+    LeaveAddMode();
+    tsr2::FileDialogRequest req;
+    req.title = "Save Map Image";
+    req.defaultExt = "bmp";
+    req.initialDir = tsr2::RememberedFolder("LastImageDirectory");
+    req.overwritePrompt = true;
+    req.filter = "Bitmap Files (*.bmp)|*.BMP";
+    const auto chosen = prompts_->SaveFile(req);
+    if (!chosen || chosen->empty()) return;
+    QString error;
+    if (!SaveMapImage(Q(*chosen), &error)) {
+        prompts_->Err(QStringLiteral("The map image could not be saved to \"%1\": %2").arg(Q(*chosen), error));
+        return;
+    }
+    tsr2::RememberFolder("LastImageDirectory", FolderOf(Q(*chosen)).toStdString());
+}
+
+void TFMain::ChooseMagVarDate(const QPoint& globalPos)
+{
+    DateChooser dlg(magVarDate_, globalPos, this);
+    dlg.exec();
+    magVarDate_ = dlg.Date();
+}
+
+void TFMain::About()
+{
+    LeaveAddMode();
+    TFAbout box(this);
+    box.exec();
+}
+
+void TFMain::OpenWebSite()
+{
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerWebSite)));
+    QTimer::singleShot(1500, this, []() { QApplication::restoreOverrideCursor(); });
+}
+
+void TFMain::HelpContents()
+{
+    if (!QFileInfo::exists(helpFile_)) {
+        prompts_->Plain("Help file not found\r" + helpFile_.toStdString());
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_));
+}
+
+bool TFMain::HandleKey(QKeyEvent* ke)
+{
+    const bool keypad = ke->modifiers() & Qt::KeypadModifier;
+    switch (ke->key()) {
+    case Qt::Key_Escape:
+        LeaveAddMode();
+        map_->update();
+        return true;
+    case Qt::Key_Plus:
+        if (!keypad) return false;
+        month_->NextMonth();
+        return true;
+    case Qt::Key_Minus:
+        if (!keypad) return false;
+        month_->PreviousMonth();
+        return true;
+    case Qt::Key_PageUp:
+        modes_->zoomByKey(1.25);
+        return true;
+    case Qt::Key_PageDown:
+        modes_->zoomByKey(0.75);
+        return true;
+    case Qt::Key_Left:
+        PanByKey(0, -1);
+        return true;
+    case Qt::Key_Right:
+        PanByKey(0, 1);
+        return true;
+    case Qt::Key_Up:
+        PanByKey(1, 0);
+        return true;
+    case Qt::Key_Down:
+        PanByKey(-1, 0);
+        return true;
+    case Qt::Key_F5:
+        LeaveAddMode();
+        if (actions_["tbReports"]->isEnabled()) actions_["tbReports"]->trigger();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TFMain::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        // Only keys meant for this window; a dialog or pop-up keeps its own.
+        if (w && w->window() == this && !QApplication::activePopupWidget() && !QApplication::activeModalWidget()) {
+            if (HandleKey(static_cast<QKeyEvent*>(e))) return true;
+        }
+    }
+    if (watched == status_[1] && e->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        ChooseMagVarDate(me->globalPosition().toPoint());
+        return true;
+    }
+    if (watched == map_ && e->type() == QEvent::Paint && startedUp_ && !mapShownSent_) {
+        mapShownSent_ = true;
+        QTimer::singleShot(0, this, [this]() { emit mapShown(); });
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+}  // namespace tsr2::app

@@ -1,0 +1,197 @@
+// The main window (TFMain): the workspace with the world map, the overview globe
+// and weather panel, the passage tab strip, the menus, tool bars and status bar.
+// The commands live in their controllers; this class builds the window and wires them.
+#pragma once
+
+#include "passage/Passage.h"
+
+#include <QDate>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace tsr2 {
+class MapModes;
+class MapView;
+}  // namespace tsr2
+
+namespace tsr2::app {
+
+class FileCommands;
+class MainMapHost;
+class MonthControl;
+class PassageTabs;
+class RecentFiles;
+class TfInstantReport;
+class UiPrompts;
+class WidgetPrompts;
+
+// The labels of the weather panel, filled by the cursor read-outs.
+struct WeatherPanel {
+    QLabel* windRoseCaption = nullptr;     // "Wind Rose:"
+    QLabel* windRosePicture = nullptr;
+    QLabel* windWeighted = nullptr;        // "Weighted Avg:" line
+    QLabel* windHighest = nullptr;         // "Highest %:" line
+    QLabel* currentRoseCaption = nullptr;  // "Current Rose:"
+    QLabel* currentRosePicture = nullptr;
+    QLabel* currentWeighted = nullptr;
+    QLabel* currentHighest = nullptr;
+    // "Mean Wind Speed:", "% Gales:", "Wave Height:", "Sea Temperature:", "Air Temperature:",
+    // "Dew Point:", "Atmospheric Press:", "% Heavy Icing:", "% Light Icing:" and their values.
+    QList<QLabel*> captions;
+    QList<QLabel*> values;
+};
+
+class TFMain : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Options {
+        UiPrompts* prompts = nullptr;  // null: real message boxes and dialogs
+        QString commandLineFile;       // the passage named on the command line
+    };
+    TFMain();
+    explicit TFMain(const Options& options, QWidget* parent = nullptr);
+    ~TFMain() override;
+
+    static constexpr const char* kCaption = "Tessaroute 2";
+
+    tsr2::PassageWorkspace& Workspace() { return ws_; }
+    UiPrompts& Prompts() { return *prompts_; }
+    FileCommands& Files() { return *files_; }
+    RecentFiles& Recent() { return *recent_; }
+    PassageTabs* Tabs() const { return tabs_; }
+    MonthControl* Months() const { return month_; }
+    QWidget* MapArea() const;
+    tsr2::MapView* Map() const { return map_; }
+    tsr2::MapView* Globe() const { return globe_; }
+    tsr2::MapModes* Modes() const { return modes_; }
+    QMenu* WaypointMenu() const { return waypointMenu_; }
+    const WeatherPanel& Weather() const { return weather_; }
+    QLabel* StatusPanel(int i) const { return status_[i]; }
+    // A command by its object name ("miOpenPassage", "tbAddWaypoints", ...).
+    QAction* Command(const QString& name) const { return actions_.value(name); }
+    QMenu* PassageMenu() const { return passageMenu_; }
+    TfInstantReport* InstantReport() const { return ir_; }
+
+    // The start-up steps run when the window is first shown (runs once).
+    void StartUp();
+    bool StartedUp() const { return startedUp_; }
+
+    // A second start handed over this file.
+    void OpenFromOtherInstance(const QString& path);
+
+    // Writes "Projection", "ShowGrid", "Month", "ShowMagVar" and "ShowWeatherBar".
+    void WriteWindowSettings();
+
+    // Re-simulates the active passage when results are stale and something shows them.
+    void RefreshInstantReport();
+
+    // The map drawn into a Windows bitmap file; false with the reason in `error`.
+    bool SaveMapImage(const QString& path, QString* error = nullptr);
+
+    QDate MagVarDate() const { return magVarDate_; }
+    void SetMagVarDate(const QDate& d) { magVarDate_ = d; }
+    // "Choose a Date..." at a global position; modal.
+    void ChooseMagVarDate(const QPoint& globalPos);
+
+    // 0 spherical, 1 Mercator, 2 Cartesian, as stored in "Projection".
+    int ProjectionIndex() const;
+    void SetProjectionIndex(int index);
+
+    QString LastReport() const { return lastReport_; }
+    bool OverlayOn() const { return overlayOn_; }
+    bool LocationsShown() const { return locationsShown_; }
+    QTimer& ButtonTimer() { return buttonTimer_; }
+    QTimer& NPTimer() { return npTimer_; }
+
+signals:
+    // The window has been shown and the map painted for the first time.
+    void mapShown();
+    // The window closed (after the exit check agreed).
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildLeftPanel();
+    void BuildStatusBar();
+    QAction* Add(const QString& name, const QString& text, const QKeySequence& key = {},
+                 const QString& icon = {});
+    void Disable(const QStringList& names);
+
+    void OnWorkspaceEvent(const tsr2::PassageEvent& ev);
+    void SyncTabs(int skipIndex = -1);
+    void OnMonthChanged(int month);
+    void LeaveAddMode();
+    void PressAddWaypoints();
+    void NoonPositionsAction();
+    void ButtonTimerTick();
+    bool HandleKey(QKeyEvent* ke);
+    void SaveMapImageCommand();
+    void ExitCommand();
+    void ReversePassageCommand();
+    void DeleteWaypointCommand();
+    void PanByKey(int dLat, int dLon);
+    void BuildMap();
+    void About();
+    void OpenWebSite();
+    void HelpContents();
+
+    tsr2::PassageWorkspace ws_;
+    std::unique_ptr<WidgetPrompts> ownPrompts_;
+    UiPrompts* prompts_ = nullptr;
+    RecentFiles* recent_ = nullptr;
+    FileCommands* files_ = nullptr;
+    TfInstantReport* ir_ = nullptr;
+
+    QHash<QString, QAction*> actions_;
+    QActionGroup* addGroup_ = nullptr;
+    QActionGroup* projectionGroup_ = nullptr;
+    QActionGroup* projectionMenuGroup_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QAction* exitSeparator_ = nullptr;
+    QMenu* reportsMenu_ = nullptr;
+    QMenu* overlayMenu_ = nullptr;
+    QMenu* passageMenu_ = nullptr;
+    QToolBar* topBar_ = nullptr;
+    QToolBar* bottomBar_ = nullptr;
+    QWidget* leftPanel_ = nullptr;
+    tsr2::MapView* globe_ = nullptr;
+    tsr2::MapView* map_ = nullptr;
+    tsr2::MapModes* modes_ = nullptr;
+    std::unique_ptr<MainMapHost> host_;
+    QMenu* waypointMenu_ = nullptr;
+    MonthControl* month_ = nullptr;
+    PassageTabs* tabs_ = nullptr;
+    QLabel* status_[3] = {nullptr, nullptr, nullptr};
+    WeatherPanel weather_;
+
+    QTimer buttonTimer_;
+    QTimer npTimer_;
+    QDate magVarDate_;
+    QString commandLineFile_;
+    QString helpFile_;
+    QString lastReport_ = QStringLiteral("Passage Summary");
+    bool overlayOn_ = false;
+    bool locationsShown_ = false;
+    bool startedUp_ = false;
+    bool mapShownSent_ = false;
+    int observerId_ = 0;
+};
+
+}  // namespace tsr2::app

@@ -1,0 +1,44 @@
+// The passage tab strip: one tab per open passage, in the passage list's order.
+#pragma once
+
+#include <QTabBar>
+#include <functional>
+
+namespace tsr2::app {
+
+class PassageTabs : public QTabBar {
+    Q_OBJECT
+public:
+    explicit PassageTabs(QWidget* parent = nullptr);
+
+    // Text of the hover hint for the tab at an index (see PassageHint).
+    void SetHintProvider(std::function<QString(int)> provider) { hint_ = std::move(provider); }
+
+    // Mirrors the passage list: one caption per passage and the active index
+    // (-1 for none). Emits nothing.
+    void Sync(const QStringList& captions, int active);
+    QStringList Captions() const;
+
+    // Caption of a passage tab: the file name without folder and extension,
+    // "Untitled" for a passage never saved.
+    static QString CaptionFor(const QString& fileName);
+    // "Passage "<file>"" + line break + "using vessel profile "<profile>"".
+    static QString PassageHint(const QString& passageFile, const QString& profileFile);
+
+signals:
+    // The user chose another tab (on mouse release).
+    void tabActivated(int index);
+    // Right button released over a tab: the passage menu belongs at `globalPos`.
+    void tabMenuRequested(int index, const QPoint& globalPos);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    std::function<QString(int)> hint_;
+    bool syncing_ = false;
+};
+
+}  // namespace tsr2::app

@@ -1,0 +1,102 @@
+#include "app/Splash.h"
+
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QtMath>
+
+namespace tsr2::app {
+
+QString ProgramVersion()
+{
+#ifdef TSR2_VERSION
+    return QStringLiteral(TSR2_VERSION);
+#else
+    return QStringLiteral("0.0.0");
+#endif
+}
+
+QPixmap ProgramPicture(QSize size)
+{
+    QPixmap pm(size);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int w = size.width(), h = size.height();
+    QLinearGradient sea(0, 0, 0, h);
+    sea.setColorAt(0, QColor(12, 44, 92));
+    sea.setColorAt(1, QColor(18, 110, 150));
+    p.fillRect(pm.rect(), sea);
+
+    // A few swell lines across the lower half.
+    p.setPen(QPen(QColor(255, 255, 255, 40), 2));
+    for (int i = 0; i < 6; ++i) {
+        QPainterPath wave;
+        const double y0 = h * (0.62 + i * 0.06);
+        wave.moveTo(0, y0);
+        for (int x = 0; x <= w; x += 8) wave.lineTo(x, y0 + 4 * std::sin((x + i * 37) / 28.0));
+        p.drawPath(wave);
+    }
+
+    // Compass rose on the left.
+    const double r = std::min(w, h) * 0.30;
+    const QPointF c(h * 0.45, h * 0.45);
+    p.setPen(QPen(QColor(230, 230, 210), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, r, r);
+    for (int k = 0; k < 8; ++k) {
+        const double a = qDegreesToRadians(45.0 * k);
+        const double len = (k % 2 == 0) ? r : r * 0.6;
+        const QPointF tip(c.x() + len * std::sin(a), c.y() - len * std::cos(a));
+        const QPointF l(c.x() + r * 0.12 * std::sin(a - M_PI / 2), c.y() - r * 0.12 * std::cos(a - M_PI / 2));
+        const QPointF rr(c.x() + r * 0.12 * std::sin(a + M_PI / 2), c.y() - r * 0.12 * std::cos(a + M_PI / 2));
+        QPolygonF pt;
+        pt << tip << l << c << rr;
+        p.setBrush(k == 0 ? QColor(200, 40, 40) : QColor(235, 235, 220));
+        p.drawPolygon(pt);
+    }
+
+    // The name.
+    QFont f = p.font();
+    f.setPixelSize(std::max(12, h / 6));
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(250, 250, 240));
+    const QRectF textRect(c.x() + r + h * 0.1, 0, w - (c.x() + r + h * 0.1), h * 0.7);
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tessaroute 2"));
+    f.setPixelSize(std::max(9, h / 14));
+    f.setBold(false);
+    p.setFont(f);
+    p.setPen(QColor(210, 225, 235));
+    p.drawText(QRectF(textRect.left(), h * 0.55, textRect.width(), h * 0.15), Qt::AlignLeft | Qt::AlignTop,
+               QStringLiteral("Ocean passage planning"));
+    return pm;
+}
+
+TFSplash::TFSplash(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("TFSplash"));
+    setFixedSize(440, 220);
+    picture_ = ProgramPicture(size());
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect g = s->availableGeometry();
+        move(g.center() - rect().center());
+    }
+}
+
+QString TFSplash::VersionText() const
+{
+    return QStringLiteral("Version: ") + ProgramVersion();
+}
+
+void TFSplash::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawPixmap(0, 0, picture_);
+    p.setPen(QColor(230, 235, 240));
+    p.drawText(rect().adjusted(10, 0, -12, -8), Qt::AlignRight | Qt::AlignBottom, VersionText());
+}
+
+}  // namespace tsr2::app

@@ -1,0 +1,28 @@
+// The start-up picture with the program's version.
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace tsr2::app {
+
+// The executable's version text, e.g. "2.0.0".
+QString ProgramVersion();
+
+// The program's picture: sea, a compass rose and the name, drawn at `size`.
+QPixmap ProgramPicture(QSize size);
+
+class TFSplash : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFSplash(QWidget* parent = nullptr);
+    QString VersionText() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QPixmap picture_;
+};
+
+}  // namespace tsr2::app

@@ -1,0 +1,341 @@
+#include "reports/InstantReportWindow.h"
+
+#include "app/UiPrompts.h"
+#include "app/core/Settings.h"
+#include "passage/Passage.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <exception>
+
+namespace tsr2::app {
+
+namespace {
+
+QColor FromStored(int c)
+{
+    return QColor(tsr2::ColorRed(c), tsr2::ColorGreen(c), tsr2::ColorBlue(c));
+}
+
+int ToStored(const QColor& c)
+{
+    return tsr2::RGBColor(c.red(), c.green(), c.blue());
+}
+
+const char* const kPlacementValues[] = {"InstantReportTop", "InstantReportLeft", "InstantReportHeight",
+                                        "MinColor",         "MaxColor",          "LegendParameter"};
+
+}  // namespace
+
+tsr2::SimulationSettings ProgramSimulationSettings(int month)
+{
+    const tsr2::SettingsRecord& s = tsr2::Settings;
+    tsr2::SimulationSettings r;
+    r.GCResolution = s.GCResolution;
+    r.DataResolution = s.DataResolution == 5 ? 5 : 1;
+    r.DoNotUse5DegreeData = s.DoNotUse5DegreeData;
+    r.UseCurrents = s.UseCurrents;
+    r.AvgWindFlag = s.AvgWindFlag;
+    r.AvgCurrFlag = s.AvgCurrFlag;
+    r.Month = month >= 1 && month <= 12 ? month : 1;
+    return r;
+}
+
+ColorBar::ColorBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ColorBar"));
+}
+
+void ColorBar::SetColors(const QColor& min, const QColor& max)
+{
+    min_ = min;
+    max_ = max;
+    update();
+}
+
+void ColorBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QLinearGradient g(0, 0, width(), 0);
+    g.setColorAt(0, min_);
+    g.setColorAt(1, max_);
+    p.fillRect(rect(), g);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+TfInstantReport::TfInstantReport(tsr2::PassageWorkspace& ws, UiPrompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ws_(ws), prompts_(prompts)
+{
+    setObjectName(QStringLiteral("TfInstantReport"));
+    setWindowTitle(QString::fromLatin1(kCaption));
+    for (int i = 0; i < tsr2::InstantReportItemCount; ++i) {
+        titles_[i] = new QLabel(QString::fromLatin1(tsr2::InstantReportCaption(i)), this);
+        titles_[i]->setObjectName(QStringLiteral("lblTitle%1").arg(i));
+        titles_[i]->setCursor(Qt::PointingHandCursor);
+        titles_[i]->setToolTip(QStringLiteral("Colour the track by this value"));
+        titles_[i]->installEventFilter(this);
+        values_[i] = new QLabel(QStringLiteral("N/A"), this);
+        values_[i]->setObjectName(QStringLiteral("lblValue%1").arg(i));
+        values_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont f = values_[i]->font();
+        f.setBold(true);
+        values_[i]->setFont(f);
+    }
+    legend_ = new QWidget(this);
+    legend_->setObjectName(QStringLiteral("pnlLegend"));
+    minLabel_ = new QLabel(QStringLiteral("Min"), legend_);
+    minLabel_->setObjectName(QStringLiteral("lblMin"));
+    maxLabel_ = new QLabel(QStringLiteral("Max"), legend_);
+    maxLabel_->setObjectName(QStringLiteral("lblMax"));
+    for (QLabel* l : {minLabel_, maxLabel_}) {
+        l->setCursor(Qt::PointingHandCursor);
+        l->setToolTip(QStringLiteral("Choose the colour"));
+        l->installEventFilter(this);
+    }
+    bar_ = new ColorBar(legend_);
+    lblMinValue = new QLabel(legend_);
+    lblMinValue->setObjectName(QStringLiteral("lblMinValue"));
+    lblMaxValue = new QLabel(legend_);
+    lblMaxValue->setObjectName(QStringLiteral("lblMaxValue"));
+    lblMaxValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    legend_->hide();
+
+    order_ = tsr2::InstantReportOrder(tsr2::Settings.IRParams);
+    setFixedWidth(FixedWidth());
+    setMinimumHeight(MinimumHeight());
+    LayItems();
+}
+
+int TfInstantReport::LineHeight() const
+{
+    return titles_[0]->sizeHint().height() + 3;
+}
+
+int TfInstantReport::FixedWidth() const
+{
+    return titles_[0]->fontMetrics().horizontalAdvance(QStringLiteral("Boat Speed Made Good:")) + 21;
+}
+
+int TfInstantReport::MinimumHeight() const
+{
+    const int lh = LineHeight();
+    return (2 * lh + 2) + tsr2::InstantReportItemCount * (2 * lh + 2) + 64;
+}
+
+void TfInstantReport::SetOrder(const std::vector<std::string>& names)
+{
+    order_ = tsr2::InstantReportOrder(names);
+    LayItems();
+}
+
+void TfInstantReport::SetLegendParameter(int index)
+{
+    legendParameter_ = index >= 0 && index < tsr2::InstantReportItemCount ? index : tsr2::DefaultLegendParameter;
+    LayItems();
+}
+
+void TfInstantReport::SetColors(const QColor& min, const QColor& max)
+{
+    bar_->SetColors(min, max);
+}
+
+QString TfInstantReport::ValueText(int index) const
+{
+    return index >= 0 && index < tsr2::InstantReportItemCount ? values_[index]->text() : QString();
+}
+
+void TfInstantReport::LayItems()
+{
+    const int lh = LineHeight();
+    const int w = width() - 8;
+    int y = 4;
+    for (int idx : order_) {
+        titles_[idx]->setGeometry(4, y, w, lh);
+        values_[idx]->setGeometry(4, y + lh, w, lh);
+        y += 2 * lh + 2;
+        if (idx == legendParameter_ && !legend_->isHidden()) {
+            // Two lines: the bar between "Min" and "Max", the end values below it.
+            legend_->setGeometry(4, y, w, 2 * lh);
+            const int mw = std::max(minLabel_->sizeHint().width(), maxLabel_->sizeHint().width());
+            minLabel_->setGeometry(0, 0, mw, lh);
+            maxLabel_->setGeometry(w - mw, 0, mw, lh);
+            bar_->setGeometry(mw + 3, 3, std::max(4, w - 2 * mw - 6), lh - 6);
+            lblMinValue->setGeometry(0, lh, w / 2, lh);
+            lblMaxValue->setGeometry(w / 2, lh, w - w / 2, lh);
+            y += 2 * lh + 2;
+        }
+    }
+    QFont normal = titles_[0]->font();
+    normal.setUnderline(false);
+    for (int i = 0; i < tsr2::InstantReportItemCount; ++i) {
+        QFont f = normal;
+        f.setUnderline(i == legendParameter_);
+        titles_[i]->setFont(f);
+    }
+}
+
+void TfInstantReport::RefreshInstantReport()
+{
+    const tsr2::TPassageStructure* p = ws_.Active();
+    if (p) {
+        const bool wanted = isVisible() || (otherViewers && otherViewers());
+        if (wanted && p->Waypoints.size() >= 2) {
+            setWindowTitle(QString::fromLatin1(kCalculating));
+            ComputeInstantReport();
+            setWindowTitle(QString::fromLatin1(kCaption));
+        }
+    } else if (isVisible()) {
+        ClearInstantReport();
+    }
+}
+
+void TfInstantReport::ComputeInstantReport()
+{
+    const tsr2::TPassageStructure* p = ws_.Active();
+    if (!p) {
+        ClearInstantReport();
+        return;
+    }
+    tsr2::PassageSimulator& sim = tsr2::ProgramSimulator();
+    if (!sim.SimulationCurrent) {
+        std::string error;
+        try {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            error = sim.SimulatePassage(*p, ProgramSimulationSettings(month ? month() : 1));
+            QApplication::restoreOverrideCursor();
+        } catch (const std::exception& e) {
+            QApplication::restoreOverrideCursor();
+            error = e.what();
+            // A failure of the data files is not cured by asking again.
+            sim.SimulationCurrent = true;
+        }
+        if (!error.empty()) {
+            prompts_.Plain(error);
+            ClearInstantReport();
+            return;
+        }
+    }
+    const bool useCurrents = tsr2::Settings.UseCurrents;
+    totals_ = tsr2::ComputeInstantReportTotals(sim.Points(), p->Profile.FuelRate, useCurrents);
+    const auto lines = tsr2::FormatInstantReport(totals_, order_, tsr2::Settings.Units, useCurrents);
+    for (const auto& line : lines) values_[line.Index]->setText(QString::fromStdString(line.Value));
+    legend_->show();
+    LayItems();
+    if (repaintMap) repaintMap();
+}
+
+void TfInstantReport::ClearInstantReport()
+{
+    for (QLabel* v : values_) v->setText(QStringLiteral("N/A"));
+    legend_->hide();
+    LayItems();
+}
+
+void TfInstantReport::ReadPlacement()
+{
+    bool complete = true;
+    for (const char* n : kPlacementValues) complete = complete && tsr2::SettingExists(n);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect desk = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    int top, left, height;
+    if (complete) {
+        top = tsr2::ReadInteger("InstantReportTop", 0);
+        left = tsr2::ReadInteger("InstantReportLeft", 0);
+        height = tsr2::ReadInteger("InstantReportHeight", MinimumHeight());
+        bar_->SetColors(FromStored(tsr2::ReadInteger("MinColor", tsr2::RGBColor(0, 0, 255))),
+                        FromStored(tsr2::ReadInteger("MaxColor", tsr2::RGBColor(255, 0, 0))));
+        SetLegendParameter(tsr2::ReadInteger("LegendParameter", tsr2::DefaultLegendParameter));
+    } else {
+        height = qRound(desk.height() * 0.8);
+        top = desk.top() + (desk.height() - height) / 2;
+        left = desk.right() - qRound(1.5 * width());
+        bar_->SetColors(Qt::blue, Qt::red);
+        SetLegendParameter(tsr2::DefaultLegendParameter);
+    }
+    height = std::max(height, MinimumHeight());
+    // Fully on the desktop.
+    height = std::min(height, std::max(MinimumHeight(), desk.height()));
+    left = std::clamp(left, desk.left(), std::max(desk.left(), desk.right() - width()));
+    top = std::clamp(top, desk.top(), std::max(desk.top(), desk.bottom() - height));
+    resize(width(), height);
+    move(left, top);
+}
+
+void TfInstantReport::WritePlacement() const
+{
+    tsr2::WriteInteger("InstantReportTop", y());
+    tsr2::WriteInteger("InstantReportLeft", x());
+    tsr2::WriteInteger("InstantReportHeight", height());
+    tsr2::WriteInteger("MinColor", ToStored(bar_->MinColor()));
+    tsr2::WriteInteger("MaxColor", ToStored(bar_->MaxColor()));
+    tsr2::WriteInteger("LegendParameter", legendParameter_);
+}
+
+void TfInstantReport::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (e->spontaneous()) return;
+    order_ = tsr2::InstantReportOrder(tsr2::Settings.IRParams);
+    ReadPlacement();
+    ComputeInstantReport();
+}
+
+void TfInstantReport::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    if (e->spontaneous()) return;
+    WritePlacement();
+    if (hidden) hidden();
+    if (repaintMap) repaintMap();
+}
+
+void TfInstantReport::closeEvent(QCloseEvent* e)
+{
+    e->accept();
+}
+
+void TfInstantReport::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    LayItems();
+}
+
+void TfInstantReport::ChooseColor(bool max)
+{
+    const QColor cur = max ? bar_->MaxColor() : bar_->MinColor();
+    const auto c = prompts_.ChooseColor(cur, max ? QStringLiteral("Max") : QStringLiteral("Min"));
+    if (!c) return;
+    if (max)
+        bar_->SetColors(bar_->MinColor(), *c);
+    else
+        bar_->SetColors(*c, bar_->MaxColor());
+    ComputeInstantReport();
+}
+
+bool TfInstantReport::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        if (watched == minLabel_ || watched == maxLabel_) {
+            ChooseColor(watched == maxLabel_);
+            return true;
+        }
+        for (int i = 0; i < tsr2::InstantReportItemCount; ++i) {
+            if (watched == titles_[i]) {
+                SetLegendParameter(i);
+                ComputeInstantReport();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+}  // namespace tsr2::app
