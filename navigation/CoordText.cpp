@@ -241,7 +241,9 @@ std::optional<double> ParseCoordinate(std::string_view text, CoordAxis axis, std
         std::string_view rest = s;
         while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
         Mark mark;
+        bool marked = false;
         if (const std::size_t len = MatchMark(rest, mark); len > 0) {
+            marked = true;
             const int wanted = mark == Mark::Degrees ? 0 : mark == Mark::Minutes ? 1 : 2;
             if (wanted != count) {
                 static const char* kNames[] = {"degrees", "minutes", "seconds"};
@@ -252,14 +254,12 @@ std::optional<double> ParseCoordinate(std::string_view text, CoordAxis axis, std
             s = rest.substr(len);
         }
         ++count;
-        if (!s.empty() && !IsBlank(s.front()) && s.front() != ':' &&
-            !std::isdigit(static_cast<unsigned char>(s.front())) && s.front() != '.') {
-            Mark m;
-            if (MatchMark(s, m) > 0) return fail(quoted + ": a mark is repeated or out of place");
-            return fail(quoted + " is not a " + what + ": unexpected '" + CharAt(s) + "'");
-        }
-        if (!s.empty() && (std::isdigit(static_cast<unsigned char>(s.front())) || s.front() == '.'))
-            continue;  // "12°30" : the next field follows its mark directly
+        if (s.empty() || IsBlank(s.front()) || s.front() == ':') continue;
+        // After a mark the next field may follow directly ("12°30"); otherwise only a separator.
+        if (marked && std::isdigit(static_cast<unsigned char>(s.front()))) continue;
+        Mark m;
+        if (MatchMark(s, m) > 0) return fail(quoted + ": a mark is repeated or out of place");
+        return fail(quoted + " is not a " + what + ": unexpected '" + CharAt(s) + "'");
     }
     if (count == 0) return fail(quoted + " is not a " + what + ": no number");
 

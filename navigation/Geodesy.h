@@ -1,0 +1,70 @@
+// Navigation arithmetic on a sphere where one nautical mile is one minute of arc.
+// Degrees in and out, north and east positive; courses in degrees true; distances in
+// nautical miles. Arguments and results are double; the work inside is done in long
+// double (the 80-bit format on x86-64).
+//
+// Guards for the degenerate cases:
+// - Coincident points: GreatCircleCourseDistance returns course 0 and distance 0;
+//   RhumbCourseDistance returns course 0 and distance 0 as it stands.
+// - Latitudes at (or beyond) the poles are taken as ±(90 - 1e-9)°, a few millimetres off
+//   the pole on the start's own meridian. That keeps every course defined (from the north
+//   pole every course is south) and avoids the division by zero and the logarithm of zero
+//   the pole would otherwise give; distances change by less than 1e-7 NM.
+#pragma once
+
+namespace tsr2 {
+
+inline constexpr long double kPi = 3.141592653589793238462643383279502884L;
+inline constexpr long double kNmPerRadian = 10800.0L / kPi;   // 3437.7467707849392526
+inline constexpr long double kRadiansPerNm = kPi / 10800.0L;  // 0.0002908882086657216
+
+double DegToRad(double degrees);
+double RadToDeg(double radians);
+// Arcsine and arccosine that take arguments slightly outside -1..1 from rounding.
+double SafeArcSin(double x);
+double SafeArcCos(double x);
+// y modulo x with the result in [0, x) for y >= 0 and (0, x] for y < 0.
+double PositiveMod(double y, double x);
+// b + (a - b) / 2.
+double Midpoint(double a, double b);
+
+// Initial great-circle course (0 <= course < 360) and distance from point 1 to point 2.
+void GreatCircleCourseDistance(double lat1, double lon1, double lat2, double lon2, double& course,
+                               double& distance);
+// The point `distance` NM from point 1 along the great circle leaving on `course`;
+// the longitude comes back in -180..180.
+void GreatCircleDestination(double lat1, double lon1, double course, double distance, double& lat2,
+                            double& lon2);
+// Rhumb-line course and distance, the shorter way round in longitude (east on a tie).
+// The course is not folded from 360 to 0.
+void RhumbCourseDistance(double lat1, double lon1, double lat2, double lon2, double& course, double& distance);
+
+// Distances these return for a line that is never met.
+inline constexpr double kRhumbParallelNeverMet = static_cast<double>(9999999.0L * kNmPerRadian);
+inline constexpr double kRhumbMeridianNeverMet = static_cast<double>(999999999.0L * kNmPerRadian);
+inline constexpr double kRhumbMeridianOverflow = 999999999.0;
+
+// Where the rhumb line from point 1 on `course` meets the parallel `lat2`, and how far
+// away. On the start's own parallel the distance is kRhumbParallelNeverMet.
+void RhumbLongitudeAtLatitude(double lat1, double lon1, double lat2, double course, double& lon2,
+                              double& distance);
+// Where the rhumb line from point 1 on `course` meets the meridian `lon2`, and how far
+// away. Due south, on the start's own meridian or when the line runs so close to north
+// or south that it never gets there, the latitude is 0 and the distance a sentinel
+// (kRhumbMeridianNeverMet, or kRhumbMeridianOverflow when the arithmetic overflows).
+void RhumbLatitudeAtLongitude(double lat1, double lon1, double lon2, double course, double& lat2,
+                              double& distance);
+// One dead-reckoning step by mid-latitude sailing; the longitude is not normalised.
+void MidLatitudeDeadReckoning(double lat1, double lon1, double course, double distance, double& lat2,
+                              double& lon2);
+
+// Extended-precision forms used inside the navigation code.
+namespace geo {
+long double DegToRad(long double degrees);
+long double RadToDeg(long double radians);
+long double SafeArcSin(long double x);
+long double SafeArcCos(long double x);
+long double PositiveMod(long double y, long double x);
+}  // namespace geo
+
+}  // namespace tsr2
