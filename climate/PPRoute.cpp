@@ -16,19 +16,8 @@ static_assert(std::is_trivially_copyable_v<TPoints>, "the splitting steps move p
 
 namespace {
 
-constexpr long double kPi = 3.141592653589793238462643383279502884L;
 constexpr long double kDegToRad = kPi / 180.0L;
-
-// A cell without a usable wind rose: N, NE and E speeds all missing.
-bool WindRoseAbsent(const PilotChartCell& c)
-{
-    return c.WindSpeed[0] == -9999 && c.WindSpeed[1] == -9999 && c.WindSpeed[2] == -9999;
-}
-bool CurrentRoseAbsent(const PilotChartCell& c)
-{
-    return c.CurrentSpeed[0] == -9999 && c.CurrentSpeed[1] == -9999 && c.CurrentSpeed[2] == -9999;
-}
-constexpr std::int16_t kNoData = 32767;
+constexpr std::int16_t kNoData = kPilotChartNoData;
 
 // Angle between two directions, folded into 0..180.
 long double FoldedAngle(long double a, long double b)
@@ -55,6 +44,20 @@ public:
 
 private:
     PilotChartReader reader_;
+};
+
+// The program's reader, whose folder the shell sets at start-up; looked up on first
+// use so that the simulator can exist before that.
+class GlobalSource final : public CellSource {
+public:
+    const PilotChartCell& Read(int resolution, int month, double lon, double lat) override
+    {
+        if (!reader_) reader_ = &GlobalPilotChartReader();
+        return reader_->Read(resolution, month, lon, lat);
+    }
+
+private:
+    PilotChartReader* reader_ = nullptr;
 };
 
 }  // namespace
@@ -442,20 +445,10 @@ void PassageSimulator::ComputeNoonPositions()
 
 // ---------------------------------------------------------------------------------
 
-namespace {
-std::string& PilotChartFolder()
-{
-    static std::string folder;
-    return folder;
-}
-}  // namespace
-
-void SetPilotChartFolder(const std::string& folder) { PilotChartFolder() = folder; }
-
 PassageSimulator& ProgramSimulator()
 {
-    static std::unique_ptr<CellSource> source = MakePilotChartSource(PilotChartFolder());
-    static PassageSimulator simulator(*source);
+    static GlobalSource source;
+    static PassageSimulator simulator(source);
     return simulator;
 }
 

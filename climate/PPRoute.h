@@ -214,9 +214,8 @@ private:
     PilotChartCell wind_{}, scalars_{}, one_{};
 };
 
-// The program's one simulator, reading the pilot charts of `folder` (set once by the
-// shell: ProgramPath("Pilot Chart Data/")).
-void SetPilotChartFolder(const std::string& folder);
+// The program's one simulator. It reads through the program's pilot chart reader
+// (GlobalPilotChartReader), whose folder the shell sets once with SetPilotChartFolder.
 PassageSimulator& ProgramSimulator();
 
 }  // namespace tsr2

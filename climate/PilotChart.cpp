@@ -1,5 +1,7 @@
 #include "climate/PilotChart.h"
 
+#include "navigation/Units.h"
+
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -165,6 +167,68 @@ double WindSpeedForDirection(const PilotChartCell& cell, int direction)
 double CurrentSpeedForDirection(const PilotChartCell& cell, int direction)
 {
     return RoseSpeed(cell.CurrentSpeed, direction);
+}
+
+namespace {
+
+const char* const kNoDataText = "No Data";
+
+std::string OneDecimal(double value, const char* label)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f%s", value, label);
+    return buf;
+}
+
+std::string PercentText(std::uint8_t value)
+{
+    if (value == kPilotChartNoPercent) return kNoDataText;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d %%", static_cast<int>(value));
+    return buf;
+}
+
+std::string TemperatureText(std::int16_t value, const UnitSettings& units)
+{
+    if (value == kPilotChartNoData) return kNoDataText;
+    const float f = value / 100.0f;
+    return units.TemperatureUnits == 1 ? OneDecimal(FahrenheitToCelsius(f), "\u00B0C") : OneDecimal(f, "\u00B0F");
+}
+
+}  // namespace
+
+CellValueTexts FormatCellValues(PilotChartCell& cell, const UnitSettings& units)
+{
+    CellValueTexts t;
+    if (CellHasNoData(cell)) {
+        t.MeanWindSpeed = t.Gales = t.HeavyIcing = t.LightIcing = t.WaveHeight = t.SeaTemperature =
+            t.AirTemperature = t.DewPoint = t.Pressure = kNoDataText;
+        cell.WindSpeed[0] = cell.WindSpeed[1] = kPilotChartNoRose;
+        cell.CurrentSpeed[0] = cell.CurrentSpeed[1] = kPilotChartNoRose;
+        return t;
+    }
+    const float knots = cell.MeanWindSpeed / 100.0f;
+    switch (units.SpeedUnits) {
+    case 1: t.MeanWindSpeed = OneDecimal(KnotsToMetresPerSecond(knots), " m/s"); break;
+    case 2: t.MeanWindSpeed = OneDecimal(KnotsToKilometresPerHour(knots), " km/h"); break;
+    default: t.MeanWindSpeed = OneDecimal(knots, " Knots"); break;
+    }
+    t.Gales = PercentText(cell.GalePercent);
+    t.HeavyIcing = PercentText(cell.HeavyIcingPercent);
+    t.LightIcing = PercentText(cell.LightIcingPercent);
+    if (cell.WaveHeight == kPilotChartNoData) {
+        t.WaveHeight = kNoDataText;
+    } else {
+        const float feet = cell.WaveHeight / 100.0f;
+        t.WaveHeight = units.WaveHeightUnits == 1 ? OneDecimal(FeetToMetres(feet), " Meters") : OneDecimal(feet, " Feet");
+    }
+    t.SeaTemperature = TemperatureText(cell.SeaTemperature, units);
+    t.AirTemperature = TemperatureText(cell.AirTemperature, units);
+    t.DewPoint = TemperatureText(cell.DewPoint, units);
+    t.Pressure = cell.Pressure == kPilotChartNoData
+                     ? std::string(kNoDataText)
+                     : OneDecimal(cell.Pressure / 10.0, units.PressureUnits == 1 ? " hPa" : " mb");
+    return t;
 }
 
 // ---------------------------------------------------------------------------

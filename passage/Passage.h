@@ -32,6 +32,7 @@ enum class PassageChange {
     DetailsChanged,    // description, departure information or other passage fields changed
     FileChanged,       // FileName changed (re-caption the tab)
     SavedChanged,      // the Saved mark changed
+    ResultsInvalidated,  // nothing changed in the records, but the simulation results are no longer current
 };
 
 struct PassageEvent {
@@ -90,6 +91,9 @@ public:
     int IndexOf(const TPassageStructure* passage) const;
 
     // --- operations ---
+    // The profile a new passage starts from: the "Default Profile" file (or the program
+    // folder's "NoName.VP" when the value is missing), else the built-in defaults.
+    TVessel_Profile NewPassageProfile();
     // Creates an empty passage with the default profile at the end of the list and makes it active.
     TPassageStructure& NewPassage();
     // Adds a passage built elsewhere (file reader, import) at the end of the list and

@@ -42,9 +42,11 @@ std::string EncodeTR2(const TPassageStructure& passage, const std::string& store
 // layout by name, the profile loaded (defaults when missing; `prompts` for its
 // messages). FileName = path, Saved = true. nullptr with `error` naming the file
 // and what is wrong. `now` dates legacy records and new-profile defaults.
+// `startProfile` is the profile of a new passage (a legacy file keeps its
+// Displacement and Created); the built-in defaults when null.
 std::unique_ptr<TPassageStructure> ReadPassageFile(const std::string& path, std::string& error,
                                                    UserPrompts* prompts, const std::string& programFolder,
-                                                   TDateTime now);
+                                                   TDateTime now, const TVessel_Profile* startProfile = nullptr);
 
 // Writes a passage in the .TR2 layout to `path` through a temporary file in the same
 // folder and a rename. Does not change the passage. False with `error` on failure.

@@ -1,0 +1,451 @@
+#include "app/core/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+namespace tsr2 {
+
+SettingsRecord Settings;
+
+namespace {
+
+std::string& OverrideFile()
+{
+    static std::string file;
+    return file;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// One open of the store; the destructor writes pending changes back.
+struct Store {
+    QSettings s;
+    Store() : s(Q(SettingsFile()), QSettings::IniFormat) {}
+
+    // The stored key matching `name` without regard to case, or the name itself.
+    QString Key(const std::string& name)
+    {
+        const QString want = Q(name);
+        const QStringList keys = s.allKeys();
+        for (const QString& k : keys)
+            if (k.compare(want, Qt::CaseInsensitive) == 0) return k;
+        return want;
+    }
+    bool Has(const std::string& name)
+    {
+        const QString want = Q(name);
+        const QStringList keys = s.allKeys();
+        return std::any_of(keys.begin(), keys.end(),
+                           [&](const QString& k) { return k.compare(want, Qt::CaseInsensitive) == 0; });
+    }
+    bool Write(const std::string& name, const QVariant& v)
+    {
+        if (s.status() == QSettings::FormatError) return false;  // never overwrite a file we could not read
+        const QFileInfo info(s.fileName());
+        QDir().mkpath(info.absolutePath());
+        s.setValue(Key(name), v);
+        s.sync();
+        return s.status() == QSettings::NoError;
+    }
+};
+
+std::optional<int> ParseInt(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (ok) return v;
+    return std::nullopt;
+}
+
+const char* const LocationNames[LocationClassCount] = {
+    "Large Ports", "Medium Ports", "Small Ports", "Very Small Ports", "Cities", "Buoys-Light", "Buoys-Red",
+    "Buoys-Green", "Lighthouses", "Obstructions", "Rocks/Reefs", "Light Ships", "Countries", "Other",
+};
+const char* const LocationDisplayNames[LocationClassCount] = {
+    "DisplayLargePorts", "DisplayMediumPorts", "DisplaySmallPorts", "DisplayVerySmallPorts",
+    "DisplayCities",     "DisplayBuoysLight",  "DisplayBuoysRed",   "DisplayBuoysGreen",
+    "DisplayLighthouses", "DisplayObstructions", "DisplayRocksReefs", "DisplayLightShips",
+    "DisplayCountries",  "DisplayOther",
+};
+const char* const ColorNames[ColorCount] = {
+    "ActivePassageColor", "InactivePassageColor", "GCLinesColor", "ScaleColor",
+    "LandColor",          "WaterColor",           "LandOutlineColor", "GridColor",
+    "GridTextColor",      "MapBackgroundColor",   "SelectedWaypointColor", "WindOverlayColor",
+    "CurrentOverlayColor",
+};
+const char* const StyleNames[6] = {"LocationFontSizeNew", "LocationFontColor",   "LocationFontBold",
+                                   "LocationSymbolIndex", "LocationSymbolColor", "LocationSymbolSizeNew"};
+
+std::string StyleName(int part, int index) { return StyleNames[part] + std::to_string(index); }
+
+std::string IRParamName(int index) { return "IRParam" + std::to_string(index); }
+
+}  // namespace
+
+void SetSettingsFile(const std::string& path) { OverrideFile() = path; }
+
+std::string SettingsFile()
+{
+    if (!OverrideFile().empty()) return OverrideFile();
+    if (const char* env = std::getenv("TSR2_CONFIG"); env && *env) return env;
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty()) base = QDir::homePath() + "/.config";
+    return (base + "/Kelpforge/TSR.ini").toStdString();
+}
+
+bool TakeConfigOption(std::vector<std::string>& args)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--config") {
+            if (i + 1 >= args.size()) return false;
+            SetSettingsFile(args[i + 1]);
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            return true;
+        }
+        if (args[i].rfind("--config=", 0) == 0) {
+            SetSettingsFile(args[i].substr(9));
+            args.erase(args.begin() + static_cast<long>(i));
+            return true;
+        }
+    }
+    return true;
+}
+
+bool SettingExists(const std::string& name)
+{
+    Store st;
+    return st.Has(name);
+}
+
+std::optional<int> ReadSettingInteger(const std::string& name)
+{
+    Store st;
+    if (!st.Has(name)) return std::nullopt;
+    const QVariant v = st.s.value(st.Key(name));
+    if (v.typeId() == QMetaType::QStringList) return std::nullopt;
+    return ParseInt(v.toString());
+}
+
+std::optional<std::string> ReadSettingString(const std::string& name)
+{
+    Store st;
+    if (!st.Has(name)) return std::nullopt;
+    const QVariant v = st.s.value(st.Key(name));
+    // An unquoted text with commas comes back as a list; rejoin it.
+    if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(",").toStdString();
+    return v.toString().toStdString();
+}
+
+bool ReadBool(const std::string& name, bool def)
+{
+    const auto v = ReadSettingInteger(name);
+    return v ? *v != 0 : def;
+}
+
+int ReadInteger(const std::string& name, int def) { return ReadSettingInteger(name).value_or(def); }
+
+std::string ReadString(const std::string& name, const std::string& def)
+{
+    return ReadSettingString(name).value_or(def);
+}
+
+bool WriteBool(const std::string& name, bool value)
+{
+    Store st;
+    return st.Write(name, value ? 1 : 0);
+}
+
+bool WriteInteger(const std::string& name, int value)
+{
+    Store st;
+    return st.Write(name, value);
+}
+
+bool WriteString(const std::string& name, const std::string& value)
+{
+    Store st;
+    return st.Write(name, Q(value));
+}
+
+bool DeleteSetting(const std::string& name)
+{
+    Store st;
+    if (!st.Has(name)) return true;
+    if (st.s.status() == QSettings::FormatError) return false;
+    st.s.remove(st.Key(name));
+    st.s.sync();
+    return st.s.status() == QSettings::NoError;
+}
+
+std::vector<std::pair<std::string, std::string>> StoredSettings()
+{
+    Store st;
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const QString& k : st.s.allKeys()) {
+        const QVariant v = st.s.value(k);
+        const QString text = v.typeId() == QMetaType::QStringList ? v.toStringList().join(",") : v.toString();
+        out.emplace_back(k.toStdString(), text.toStdString());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+const char* LocationClassName(int index)
+{
+    return index >= 0 && index < LocationClassCount ? LocationNames[index] : "";
+}
+
+const char* LocationDisplayValueName(int index)
+{
+    return index >= 0 && index < LocationClassCount ? LocationDisplayNames[index] : "";
+}
+
+const char* ColorValueName(int index) { return index >= 0 && index < ColorCount ? ColorNames[index] : ""; }
+
+const std::array<LocationStyle, LocationClassCount>& DefaultLocationStyles()
+{
+    constexpr int Black = RGBColor(0, 0, 0);
+    static const std::array<LocationStyle, LocationClassCount> styles = {{
+        {100, Black, true, 165, RGBColor(255, 0, 0), 100},
+        {25, Black, false, 164, RGBColor(0, 0, 255), 25},
+        {7, Black, false, 163, RGBColor(0, 255, 0), 7},
+        {5, Black, false, 162, RGBColor(255, 128, 0), 5},
+        {20, Black, false, 181, RGBColor(64, 128, 128), 20},
+        {5, Black, false, 105, RGBColor(255, 255, 255), 5},
+        {5, Black, false, 105, RGBColor(255, 0, 0), 5},
+        {5, Black, false, 105, RGBColor(0, 255, 0), 5},
+        {5, Black, false, 221, RGBColor(128, 128, 128), 5},
+        {5, Black, false, 78, RGBColor(0, 0, 0), 5},
+        {5, Black, false, 104, RGBColor(255, 255, 0), 5},
+        {5, Black, false, 173, RGBColor(255, 255, 255), 5},
+        {150, RGBColor(128, 128, 0), false, 32, RGBColor(0, 0, 0), 150},
+        {10, Black, false, 110, RGBColor(0, 0, 0), 100},
+    }};
+    return styles;
+}
+
+const std::array<std::string, IRParamCount>& DefaultIRParams()
+{
+    static const std::array<std::string, IRParamCount> names = {
+        "Great Circle Distance",   "Distance Traveled",       "Rhumbline Distance",     "Elapsed Time",
+        "Fuel Consumption",        "Average Boat Speed",      "Boat Speed Made Good",   "Average Wind Direction",
+        "Average Wind Speed",      "Average Current Set",     "Average Current Drift",  "Average Wave Height",
+        "Average Sea Temperature", "Percent Chance of Calms", "Percent Chance of Gales",
+    };
+    return names;
+}
+
+const std::array<int, ColorCount>& DefaultColors()
+{
+    static const std::array<int, ColorCount> colors = {
+        RGBColor(0, 255, 0),     RGBColor(255, 255, 255), RGBColor(0, 0, 255),     RGBColor(255, 0, 0),
+        RGBColor(208, 255, 191), RGBColor(0, 255, 255),   RGBColor(128, 128, 0),   RGBColor(192, 192, 192),
+        RGBColor(192, 192, 192), RGBColor(0, 0, 0),       RGBColor(255, 255, 0),   RGBColor(255, 0, 0),
+        RGBColor(0, 0, 255),
+    };
+    return colors;
+}
+
+const std::vector<SettingInfo>& KnownSettings()
+{
+    static const std::vector<SettingInfo> list = [] {
+        std::vector<SettingInfo> v;
+        auto B = [&](const char* n, bool d) { v.push_back({n, SettingType::Boolean, d ? "1" : "0"}); };
+        auto I = [&](const std::string& n, int d) { v.push_back({n, SettingType::Integer, std::to_string(d)}); };
+        auto S = [&](const std::string& n, const std::string& d) { v.push_back({n, SettingType::String, d}); };
+        B("UseCurrents", true);
+        B("AvgWindFlag", true);
+        B("AvgCurrFlag", true);
+        B("DisplayCurrentRose", true);
+        B("DisplayWindRose", true);
+        B("DoNotUse5DegreeData", false);
+        I("DataResolution", 1);
+        I("GCResolution", 1);
+        I("WaveHeightUnits", 0);
+        I("SpeedUnits", 0);
+        I("DistanceUnits", 0);
+        I("TemperatureUnits", 0);
+        I("PressureUnits", 0);
+        for (const char* n : LocationDisplayNames) B(n, false);
+        const auto& styles = DefaultLocationStyles();
+        for (int i = 0; i < LocationClassCount; ++i) {
+            const auto& s = styles[static_cast<std::size_t>(i)];
+            I(StyleName(0, i), s.FontSize);
+            I(StyleName(1, i), s.FontColor);
+            v.push_back({StyleName(2, i), SettingType::Boolean, s.FontBold ? "1" : "0"});
+            I(StyleName(3, i), s.SymbolIndex);
+            I(StyleName(4, i), s.SymbolColor);
+            I(StyleName(5, i), s.SymbolSize);
+        }
+        for (int i = 0; i < IRParamCount; ++i) S(IRParamName(i), DefaultIRParams()[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < ColorCount; ++i) I(ColorNames[i], DefaultColors()[static_cast<std::size_t>(i)]);
+        I("Projection", 0);
+        B("ShowGrid", true);
+        I("Month", 1);
+        B("ShowMagVar", true);
+        B("ShowWeatherBar", true);
+        S("AppDataPath", "");
+        for (const char* n : {"LastDirectory", "LastImageDirectory", "LastExportDirectory", "LastMaxSeaDirectory",
+                              "PreviewPath"})
+            S(n, "");
+        S("Default Profile", "");
+        B("ImportedV1Locations", false);
+        B("NoGPSWarning", false);
+        return v;
+    }();
+    return list;
+}
+
+const SettingInfo* FindKnownSetting(const std::string& name)
+{
+    const QString want = Q(name);
+    for (const auto& s : KnownSettings())
+        if (Q(s.name).compare(want, Qt::CaseInsensitive) == 0) return &s;
+    return nullptr;
+}
+
+void LoadSettings(SettingsRecord& r)
+{
+    Store st;
+    // Stored names in upper case -> value text, read once.
+    std::map<QString, QVariant> values;
+    const bool readable = st.s.status() == QSettings::NoError;
+    if (readable)
+        for (const QString& k : st.s.allKeys()) values[k.toUpper()] = st.s.value(k);
+
+    auto integer = [&](const std::string& name) -> std::optional<int> {
+        const auto it = values.find(Q(name).toUpper());
+        if (it == values.end() || it->second.typeId() == QMetaType::QStringList) return std::nullopt;
+        return ParseInt(it->second.toString());
+    };
+    auto text = [&](const std::string& name) -> std::optional<std::string> {
+        const auto it = values.find(Q(name).toUpper());
+        if (it == values.end()) return std::nullopt;
+        const QVariant& v = it->second;
+        return (v.typeId() == QMetaType::QStringList ? v.toStringList().join(",") : v.toString()).toStdString();
+    };
+    auto boolean = [&](const std::string& name, bool def) {
+        const auto v = integer(name);
+        return v ? *v != 0 : def;
+    };
+    // A value outside its allowed range leaves the field as it was.
+    auto ranged = [&](const std::string& name, int def, int max, int& field) {
+        const auto v = integer(name);
+        if (!v) field = def;
+        else if (*v >= 0 && *v <= max) field = *v;
+    };
+
+    r.UseCurrents = boolean("UseCurrents", true);
+    r.AvgWindFlag = boolean("AvgWindFlag", true);
+    r.AvgCurrFlag = boolean("AvgCurrFlag", true);
+    r.DisplayCurrentRose = boolean("DisplayCurrentRose", true);
+    r.DisplayWindRose = boolean("DisplayWindRose", true);
+    r.DoNotUse5DegreeData = boolean("DoNotUse5DegreeData", false);
+    r.DataResolution = static_cast<std::uint8_t>(integer("DataResolution").value_or(1));
+    ranged("GCResolution", 1, 2, r.GCResolution);
+    ranged("WaveHeightUnits", 0, 1, r.Units.WaveHeightUnits);
+    ranged("SpeedUnits", 0, 2, r.Units.SpeedUnits);
+    ranged("DistanceUnits", 0, 1, r.Units.DistanceUnits);
+    ranged("TemperatureUnits", 0, 1, r.Units.TemperatureUnits);
+    ranged("PressureUnits", 0, 1, r.Units.PressureUnits);
+
+    for (int i = 0; i < LocationClassCount; ++i)
+        r.DisplayLocationClass[static_cast<std::size_t>(i)] = boolean(LocationDisplayNames[i], false);
+
+    // Styles: a class with any value missing resets the whole table; later classes
+    // then read over the defaults.
+    for (int i = 0; i < LocationClassCount; ++i) {
+        std::optional<int> v[6];
+        bool complete = true;
+        for (int k = 0; k < 6; ++k) {
+            v[k] = integer(StyleName(k, i));
+            complete = complete && v[k].has_value();
+        }
+        if (!complete) {
+            r.LocationStyles = DefaultLocationStyles();
+            continue;
+        }
+        auto& s = r.LocationStyles[static_cast<std::size_t>(i)];
+        s.FontSize = *v[0];
+        s.FontColor = *v[1];
+        s.FontBold = *v[2] != 0;
+        s.SymbolIndex = *v[3];
+        s.SymbolColor = *v[4];
+        s.SymbolSize = *v[5];
+    }
+
+    // Instant report order: a missing or empty entry restores the default list and the
+    // loop goes on appending the entries that follow.
+    r.IRParams.clear();
+    for (int i = 0; i < IRParamCount; ++i) {
+        const auto t = text(IRParamName(i));
+        if (t && !t->empty()) {
+            r.IRParams.push_back(*t);
+        } else {
+            r.IRParams.assign(DefaultIRParams().begin(), DefaultIRParams().end());
+        }
+    }
+
+    // Colours: any one missing gives all thirteen their defaults.
+    std::array<int, ColorCount> colors{};
+    bool allColors = true;
+    for (int i = 0; i < ColorCount; ++i) {
+        const auto v = integer(ColorNames[i]);
+        if (!v) {
+            allColors = false;
+            break;
+        }
+        colors[static_cast<std::size_t>(i)] = *v;
+    }
+    r.Colors = allColors ? colors : DefaultColors();
+}
+
+void LoadSettings() { LoadSettings(Settings); }
+
+bool SaveSettings(const SettingsRecord& r)
+{
+    Store st;
+    if (st.s.status() == QSettings::FormatError) return false;
+    QDir().mkpath(QFileInfo(st.s.fileName()).absolutePath());
+    auto put = [&](const std::string& name, const QVariant& v) { st.s.setValue(st.Key(name), v); };
+    put("UseCurrents", r.UseCurrents ? 1 : 0);
+    put("AvgWindFlag", r.AvgWindFlag ? 1 : 0);
+    put("AvgCurrFlag", r.AvgCurrFlag ? 1 : 0);
+    put("DisplayCurrentRose", r.DisplayCurrentRose ? 1 : 0);
+    put("DisplayWindRose", r.DisplayWindRose ? 1 : 0);
+    put("DoNotUse5DegreeData", r.DoNotUse5DegreeData ? 1 : 0);
+    put("DataResolution", int{r.DataResolution});
+    put("GCResolution", r.GCResolution);
+    put("WaveHeightUnits", r.Units.WaveHeightUnits);
+    put("SpeedUnits", r.Units.SpeedUnits);
+    put("DistanceUnits", r.Units.DistanceUnits);
+    put("TemperatureUnits", r.Units.TemperatureUnits);
+    put("PressureUnits", r.Units.PressureUnits);
+    for (int i = 0; i < LocationClassCount; ++i) {
+        put(LocationDisplayNames[i], r.DisplayLocationClass[static_cast<std::size_t>(i)] ? 1 : 0);
+        const auto& s = r.LocationStyles[static_cast<std::size_t>(i)];
+        put(StyleName(0, i), s.FontSize);
+        put(StyleName(1, i), s.FontColor);
+        put(StyleName(2, i), s.FontBold ? 1 : 0);
+        put(StyleName(3, i), s.SymbolIndex);
+        put(StyleName(4, i), s.SymbolColor);
+        put(StyleName(5, i), s.SymbolSize);
+    }
+    for (int i = 0; i < IRParamCount; ++i)
+        put(IRParamName(i), i < static_cast<int>(r.IRParams.size()) ? Q(r.IRParams[static_cast<std::size_t>(i)])
+                                                                      : QString());
+    for (int i = 0; i < ColorCount; ++i) put(ColorNames[i], r.Colors[static_cast<std::size_t>(i)]);
+    st.s.sync();
+    return st.s.status() == QSettings::NoError;
+}
+
+}  // namespace tsr2

@@ -1,0 +1,159 @@
+#include "passage/Global.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+namespace tsr2 {
+
+// The conversions are done by hand so they do not depend on the size of long double.
+Float80 Float80::FromDouble(double value)
+{
+    Float80 f;
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    const bool negative = bits >> 63;
+    const int exp = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t frac = bits & ((std::uint64_t{1} << 52) - 1);
+    std::uint64_t mantissa = 0;
+    int exp80 = 0;
+    if (exp == 0x7FF) {
+        exp80 = 0x7FFF;
+        mantissa = (std::uint64_t{1} << 63) | (frac << 11);
+    } else if (exp == 0) {
+        if (frac != 0) {
+            // Subnormal double: a normal extended value.
+            int shift = 0;
+            std::uint64_t m = frac;
+            while (!(m & (std::uint64_t{1} << 52))) {
+                m <<= 1;
+                ++shift;
+            }
+            exp80 = 1 - 1023 - shift + 16383;
+            mantissa = m << 11;
+        }
+    } else {
+        exp80 = exp - 1023 + 16383;
+        mantissa = (std::uint64_t{1} << 63) | (frac << 11);
+    }
+    for (int i = 0; i < 8; ++i) f.bytes[i] = static_cast<std::uint8_t>(mantissa >> (8 * i));
+    const unsigned se = static_cast<unsigned>(exp80) | (negative ? 0x8000u : 0u);
+    f.bytes[8] = static_cast<std::uint8_t>(se & 0xFF);
+    f.bytes[9] = static_cast<std::uint8_t>(se >> 8);
+    return f;
+}
+
+double Float80::ToDouble() const
+{
+    std::uint64_t mantissa = 0;
+    for (int i = 0; i < 8; ++i) mantissa |= std::uint64_t{bytes[i]} << (8 * i);
+    const unsigned se = bytes[8] | (unsigned{bytes[9]} << 8);
+    const bool negative = se & 0x8000;
+    const int exp = static_cast<int>(se & 0x7FFF);
+    double v;
+    if (exp == 0x7FFF) {
+        v = (mantissa << 1) == 0 ? std::numeric_limits<double>::infinity()
+                                 : std::numeric_limits<double>::quiet_NaN();
+    } else if (mantissa == 0) {
+        v = 0.0;
+    } else {
+        v = std::ldexp(static_cast<double>(mantissa), (exp == 0 ? 1 : exp) - 16383 - 63);
+    }
+    return negative ? -v : v;
+}
+
+const char* DateTypeText(int dateType)
+{
+    switch (dateType) {
+    case DT_None: return "None";
+    case DT_DelayTime: return "Delay time";
+    case DT_Departure: return "Departure Date/Time";
+    case DT_ActualNoon: return "Actual Noon Position";
+    case DT_PredictedNoon: return "Predicted Noon Position";
+    default: return "";
+    }
+}
+
+void RenumberWaypoints(TPassageStructure& passage)
+{
+    std::int32_t n = 0;
+    for (auto& r : passage.Waypoints) r.WPNum = IsNoonPosition(r) ? NoonWPNum : ++n;
+}
+
+int WaypointCount(const TPassageStructure& passage)
+{
+    int n = 0;
+    for (const auto& r : passage.Waypoints)
+        if (!IsNoonPosition(r)) ++n;
+    return n;
+}
+
+int IndexOfWaypoint(const TPassageStructure& passage, int wpNum)
+{
+    if (wpNum <= 0) return -1;
+    for (std::size_t i = 0; i < passage.Waypoints.size(); ++i)
+        if (passage.Waypoints[i].WPNum == wpNum) return static_cast<int>(i);
+    return -1;
+}
+
+std::string PassageCaption(const TPassageStructure& passage)
+{
+    if (passage.FileName.empty()) return "Untitled";
+    std::string name = passage.FileName;
+    const auto slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos) name = name.substr(0, dot);
+    return name;
+}
+
+namespace {
+// Days from 1970-01-01 to a civil date (H. Hinnant's algorithm).
+long long DaysFromCivil(long long y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void CivilFromDays(long long z, int& y, int& m, int& d)
+{
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (m <= 2));
+}
+
+constexpr long long UnixEpochDay = 25569;  // 1970-01-01 as a date-time
+}  // namespace
+
+TDateTime EncodeDate(int year, int month, int day)
+{
+    return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+                               UnixEpochDay);
+}
+
+void DecodeDate(TDateTime value, int& year, int& month, int& day)
+{
+    CivilFromDays(static_cast<long long>(std::floor(value)) - UnixEpochDay, year, month, day);
+}
+
+TDateTime NowDateTime()
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return EncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) +
+           (tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec) / 86400.0;
+}
+
+}  // namespace tsr2

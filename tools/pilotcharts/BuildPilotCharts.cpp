@@ -1,0 +1,788 @@
+// Builds the 24 pilot chart files (01MM.pch on the 1-degree grid, 05MM.pch on the
+// 5-degree grid) from the public climatology sources in data/climatology.
+//
+//   tsr2_build_pilotcharts SOURCE_DIR OUTPUT_DIR [--jobs N]
+//
+// Every output file is written to a temporary name in OUTPUT_DIR and renamed into
+// place, so a failed run never leaves a half-written file behind. The recipe is
+// described in data/climatology/DATA.txt; the source layouts in FORMAT.md there.
+#include <netcdf.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BuildError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = kPi / 180.0;
+constexpr std::int16_t kNoData = 32767;
+constexpr std::int16_t kNoRose = -9999;
+constexpr std::uint8_t kNoPercent = 255;
+
+// ---------------------------------------------------------------- source files
+
+std::vector<std::uint8_t> ReadGzip(const fs::path& path, std::size_t expected)
+{
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f) throw BuildError("cannot open " + path.string());
+    std::vector<std::uint8_t> out(expected + 1);
+    std::size_t got = 0;
+    for (;;) {
+        const std::size_t want = std::min<std::size_t>(out.size() - got, 1u << 20);
+        if (want == 0) break;
+        const int n = gzread(f, out.data() + got, static_cast<unsigned>(want));
+        if (n < 0) {
+            int err = 0;
+            const std::string msg = gzerror(f, &err);
+            gzclose(f);
+            throw BuildError(path.string() + " is damaged: " + msg);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    gzclose(f);
+    if (got != expected)
+        throw BuildError(path.string() + " is damaged: " + (got > expected ? "more than " : "") +
+                         std::to_string(got > expected ? expected : got) + " bytes decompressed, expected " +
+                         std::to_string(expected));
+    out.resize(expected);
+    return out;
+}
+
+std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+// Wind roses on the 0.5-degree grid, rows from 90 S, columns from 0 E.
+constexpr int kWindRows = 360, kWindCols = 720, kWindCells = kWindRows * kWindCols;
+
+struct WindMonth {
+    std::vector<std::uint8_t> status;                  // G per cell
+    std::array<std::vector<std::uint8_t>, 8> freq;     // 0 for invalid cells
+    std::array<std::vector<std::uint8_t>, 8> speed;    // knots, 0 where freq is 0
+};
+
+WindMonth DecodeWind(const fs::path& path)
+{
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f) throw BuildError("cannot open " + path.string());
+    // Upper bound: header, status, 16 full planes.
+    const std::size_t cap = 14 + 17u * kWindCells;
+    std::vector<std::uint8_t> b(cap + 1);
+    std::size_t got = 0;
+    for (;;) {
+        const int n = gzread(f, b.data() + got, static_cast<unsigned>(std::min<std::size_t>(b.size() - got, 1u << 20)));
+        if (n < 0) {
+            int err = 0;
+            const std::string msg = gzerror(f, &err);
+            gzclose(f);
+            throw BuildError(path.string() + " is damaged: " + msg);
+        }
+        if (n == 0 || (got += static_cast<std::size_t>(n)) == b.size()) break;
+    }
+    gzclose(f);
+    if (got > cap) throw BuildError(path.string() + " is damaged: too long");
+    b.resize(got);
+    if (got < 14 + kWindCells || U16(b, 0) != 0xFEFE || U16(b, 2) != kWindRows || U16(b, 4) != kWindCols ||
+        U16(b, 6) != 8 || U16(b, 8) != 50 || U16(b, 10) != 1 || U16(b, 12) != 1)
+        throw BuildError(path.string() + " is not a 0.5-degree 8-sector wind rose file");
+
+    WindMonth w;
+    w.status.assign(b.begin() + 14, b.begin() + 14 + kWindCells);
+    std::vector<int> valid;
+    valid.reserve(kWindCells);
+    for (int i = 0; i < kWindCells; ++i)
+        if (w.status[i] <= 200) valid.push_back(i);
+    const std::size_t nv = valid.size();
+    std::size_t at = 14 + kWindCells;
+    if (b.size() < at + 8 * nv) throw BuildError(path.string() + " is damaged: frequency planes cut short");
+    for (int k = 0; k < 8; ++k) {
+        w.freq[k].assign(kWindCells, 0);
+        for (std::size_t j = 0; j < nv; ++j) w.freq[k][valid[j]] = b[at + j];
+        at += nv;
+    }
+    for (int k = 0; k < 8; ++k) {
+        w.speed[k].assign(kWindCells, 0);
+        for (std::size_t j = 0; j < nv; ++j) {
+            if (w.freq[k][valid[j]] == 0) continue;
+            if (at >= b.size()) throw BuildError(path.string() + " is damaged: speed planes cut short");
+            w.speed[k][valid[j]] = b[at++];
+        }
+    }
+    if (at != b.size()) throw BuildError(path.string() + " is damaged: " + std::to_string(b.size() - at) + " bytes left over");
+    return w;
+}
+
+// Surface current points on the 1/3-degree grid: row r at 80 - r/3, column c at (c - 1)/3 E.
+constexpr int kCurRows = 481, kCurCols = 1080;
+
+struct CurrentMonth {
+    std::vector<std::int8_t> u, v;  // knots * 20, -128 missing
+};
+
+CurrentMonth DecodeCurrent(const fs::path& path)
+{
+    const std::size_t plane = static_cast<std::size_t>(kCurRows) * kCurCols;
+    const auto b = ReadGzip(path, 6 + 2 * plane);
+    if (U16(b, 0) != kCurRows || U16(b, 2) != kCurCols || U16(b, 4) != 20)
+        throw BuildError(path.string() + " is not a 1/3-degree current file");
+    CurrentMonth c;
+    c.u.assign(reinterpret_cast<const std::int8_t*>(b.data() + 6), reinterpret_cast<const std::int8_t*>(b.data() + 6 + plane));
+    c.v.assign(reinterpret_cast<const std::int8_t*>(b.data() + 6 + plane),
+               reinterpret_cast<const std::int8_t*>(b.data() + 6 + 2 * plane));
+    return c;
+}
+
+// A 2-degree field for 12 months in one layout: rows from 90 S (centre -89 + 2i),
+// columns from 0 E (centre 2j + 1). NaN is missing.
+struct Grid2 {
+    std::vector<double> v = std::vector<double>(12 * 90 * 180, kNaN);
+    double& at(int m, int i, int j) { return v[(m * 90 + i) * 180 + j]; }
+    double get(int m, int i, int j) const { return v[(m * 90 + i) * 180 + j]; }
+
+    // Value for the 1-degree cell with row R (from 90 S) and east column E:
+    // bilinear between the 2-degree centres, missing corners dropped, missing
+    // when less than half the weight is left.
+    double Sample(int m, int R, int E) const
+    {
+        const double fy = (R - 0.5) / 2.0, fx = (E - 0.5) / 2.0;
+        const int i0 = static_cast<int>(std::floor(fy)), j0 = static_cast<int>(std::floor(fx));
+        const double wy = fy - i0, wx = fx - j0;
+        double sum = 0.0, wsum = 0.0;
+        for (int di = 0; di < 2; ++di) {
+            const int i = i0 + di;
+            if (i < 0 || i >= 90) continue;
+            for (int dj = 0; dj < 2; ++dj) {
+                const int j = ((j0 + dj) % 180 + 180) % 180;
+                const double x = get(m, i, j);
+                if (std::isnan(x)) continue;
+                const double w = (di ? wy : 1.0 - wy) * (dj ? wx : 1.0 - wx);
+                sum += w * x;
+                wsum += w;
+            }
+        }
+        return wsum >= 0.5 - 1e-9 ? sum / wsum : kNaN;
+    }
+
+    // A coarser estimate where Sample has none: the mean of the valid centres of
+    // the 4 x 4 block around the cell (within about 4 degrees).
+    double SampleWide(int m, int R, int E) const
+    {
+        const int i0 = static_cast<int>(std::floor((R - 0.5) / 2.0)), j0 = static_cast<int>(std::floor((E - 0.5) / 2.0));
+        double sum = 0.0;
+        int n = 0;
+        for (int i = i0 - 1; i <= i0 + 2; ++i) {
+            if (i < 0 || i >= 90) continue;
+            for (int jj = j0 - 1; jj <= j0 + 2; ++jj) {
+                const double x = get(m, i, ((jj % 180) + 180) % 180);
+                if (!std::isnan(x)) {
+                    sum += x;
+                    ++n;
+                }
+            }
+        }
+        return n ? sum / n : kNaN;
+    }
+};
+
+Grid2 LoadSeaLevelPressure(const fs::path& path)
+{
+    const auto b = ReadGzip(path, 12 * 90 * 180 * 2);
+    Grid2 g;
+    for (int m = 0; m < 12; ++m)
+        for (int r = 0; r < 90; ++r)
+            for (int c = 0; c < 180; ++c) {
+                const auto raw = static_cast<std::int16_t>(U16(b, 2 * ((m * 90 + r) * 180 + c)));
+                if (raw == kNoData) continue;
+                const double mb = 1000.0 + raw / 100.0;
+                // Outliers where sampling was sparse.
+                if (mb < 960.0 || mb > 1050.0) continue;
+                g.at(m, 89 - r, c) = mb;
+            }
+    return g;
+}
+
+struct Coads {
+    Grid2 airTemperature;   // C
+    Grid2 vapourPressure;   // hPa, from specific humidity and pressure
+    Grid2 seaTemperature;   // C
+};
+
+Coads LoadCoads(const fs::path& path)
+{
+    int nc = -1;
+    if (int st = nc_open(path.c_str(), NC_NOWRITE, &nc); st != NC_NOERR)
+        throw BuildError("cannot read " + path.string() + ": " + nc_strerror(st));
+    struct Closer {
+        int id;
+        ~Closer() { nc_close(id); }
+    } closer{nc};
+
+    auto readVar = [&](const char* name) {
+        int id = -1, ndims = 0, dims[NC_MAX_VAR_DIMS];
+        if (nc_inq_varid(nc, name, &id) != NC_NOERR || nc_inq_varndims(nc, id, &ndims) != NC_NOERR || ndims != 3 ||
+            nc_inq_vardimid(nc, id, dims) != NC_NOERR)
+            throw BuildError(path.string() + ": variable " + name + " missing or not 3-dimensional");
+        const std::size_t want[3] = {12, 90, 180};
+        for (int d = 0; d < 3; ++d) {
+            std::size_t len = 0;
+            if (nc_inq_dimlen(nc, dims[d], &len) != NC_NOERR || len != want[d])
+                throw BuildError(path.string() + ": variable " + std::string(name) + " is not 12 x 90 x 180");
+        }
+        std::vector<float> v(12 * 90 * 180);
+        if (nc_get_var_float(nc, id, v.data()) != NC_NOERR) throw BuildError(path.string() + ": cannot read " + name);
+        return v;
+    };
+    auto readAxis = [&](const char* name, std::size_t n) {
+        int id = -1;
+        std::vector<double> v(n);
+        if (nc_inq_varid(nc, name, &id) != NC_NOERR || nc_get_var_double(nc, id, v.data()) != NC_NOERR)
+            throw BuildError(path.string() + ": axis " + name + " missing");
+        return v;
+    };
+    // The grid must be the one described: centres at odd degrees, rows from 89 S, columns from 21 E.
+    const auto x = readAxis("COADSX", 180), y = readAxis("COADSY", 90);
+    for (int j = 0; j < 180; ++j)
+        if (std::fabs(x[j] - (21 + 2 * j)) > 1e-3) throw BuildError(path.string() + ": unexpected COADSX axis");
+    for (int i = 0; i < 90; ++i)
+        if (std::fabs(y[i] - (-89 + 2 * i)) > 1e-3) throw BuildError(path.string() + ": unexpected COADSY axis");
+
+    const auto airt = readVar("AIRT"), speh = readVar("SPEH"), slp = readVar("SLP"), sst = readVar("SST");
+    auto ok = [](float f) { return std::isfinite(f) && std::fabs(f) < 1e30f; };
+    Coads c;
+    for (int m = 0; m < 12; ++m)
+        for (int i = 0; i < 90; ++i)
+            for (int jc = 0; jc < 180; ++jc) {
+                const std::size_t k = (static_cast<std::size_t>(m) * 90 + i) * 180 + jc;
+                const int j = (jc + 10) % 180;  // COADS column jc has its centre at 21 + 2 jc = 2 j + 1
+                if (ok(airt[k]) && airt[k] > -60 && airt[k] < 50) c.airTemperature.at(m, i, j) = airt[k];
+                if (ok(sst[k]) && sst[k] > -3 && sst[k] < 40) c.seaTemperature.at(m, i, j) = sst[k];
+                if (ok(speh[k]) && speh[k] > 0 && speh[k] < 40) {
+                    const double q = speh[k] / 1000.0;
+                    const double p = ok(slp[k]) && slp[k] >= 960 && slp[k] <= 1050 ? slp[k] : 1013.25;
+                    c.vapourPressure.at(m, i, j) = q * p / (0.622 + 0.378 * q);
+                }
+            }
+    return c;
+}
+
+// ---------------------------------------------------------------- wind model
+
+// Weibull shape grid for the calm/gale completion: 2.00 .. 4.00 in steps of 0.05.
+constexpr int kKappaSteps = 41;
+constexpr int kKappaDefault = 18;  // 2.90
+double KappaAt(int i) { return 2.0 + 0.05 * i; }
+
+struct WeibullTables {
+    float calm[kKappaSteps][256];  // P(speed <= 3 kn) for a sector mean of v knots
+    float gale[kKappaSteps][256];  // P(speed >= 34 kn)
+    WeibullTables()
+    {
+        for (int i = 0; i < kKappaSteps; ++i) {
+            const double k = KappaAt(i), g = std::tgamma(1.0 + 1.0 / k);
+            for (int v = 0; v < 256; ++v) {
+                if (v == 0) {
+                    calm[i][v] = 1.0f;
+                    gale[i][v] = 0.0f;
+                    continue;
+                }
+                const double c = v / g;
+                calm[i][v] = static_cast<float>(1.0 - std::exp(-std::pow(3.0 / c, k)));
+                gale[i][v] = static_cast<float>(std::exp(-std::pow(34.0 / c, k)));
+            }
+        }
+    }
+};
+const WeibullTables& Tables()
+{
+    static const WeibullTables t;
+    return t;
+}
+
+// The stored figure of one 0.5-degree cell completed with the other one.
+struct HalfCell {
+    bool valid = false;
+    float share[8] = {};
+    std::uint8_t speed[8] = {};
+    float calm = 0, gale = 0, kappa = 0;  // percent, percent, Weibull shape
+};
+
+HalfCell MakeHalfCell(const WindMonth& w, int idx)
+{
+    HalfCell h;
+    const int G = w.status[idx];
+    if (G > 200) return h;
+    int sum = 0;
+    for (int k = 0; k < 8; ++k) sum += w.freq[k][idx];
+    if (sum == 0) return h;
+    h.valid = true;
+    for (int k = 0; k < 8; ++k) {
+        h.share[k] = static_cast<float>(w.freq[k][idx]) / sum;
+        h.speed[k] = w.speed[k][idx];
+    }
+    const auto& t = Tables();
+    auto model = [&](const float (*table)[256], int ki) {
+        double p = 0;
+        for (int k = 0; k < 8; ++k) p += h.share[k] * table[ki][h.speed[k]];
+        return 100.0 * p;
+    };
+    const bool calmCoded = G <= 99;
+    const double stored = calmCoded ? G : G - 100;
+    const float (*fitTable)[256] = calmCoded ? t.calm : t.gale;
+    int best = kKappaDefault;
+    if (stored >= 1.0) {
+        // Reproduce the stored whole percent (within its rounding); among shapes that
+        // do, take the one nearest the all-ocean fit 2.9.
+        double bestCost = 1e300;
+        for (int ki = 0; ki < kKappaSteps; ++ki) {
+            const double miss = std::max(0.0, std::fabs(model(fitTable, ki) - stored) - 0.5);
+            const double cost = miss * 1000.0 + std::fabs(ki - kKappaDefault);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = ki;
+            }
+        }
+    }
+    h.kappa = static_cast<float>(KappaAt(best));
+    if (calmCoded) {
+        h.calm = static_cast<float>(stored);
+        // The writer kept the calm figure only when 1.5 x gales <= calms.
+        h.gale = static_cast<float>(std::min(model(t.gale, best), (stored + 0.5) / 1.5));
+    } else {
+        h.gale = static_cast<float>(stored);
+        h.calm = static_cast<float>(std::min(model(t.calm, best), 1.5 * (stored + 0.5)));
+    }
+    return h;
+}
+
+double HalfRowWeight(int r) { return std::cos((-90.0 + r / 2.0 + 0.25) * kDeg); }
+
+// A rose pooled from a block of 0.5-degree cells, weighted by cos(latitude).
+struct Rose {
+    bool valid = false;
+    double share[8] = {}, speed[8] = {};
+    double calm = 0, gale = 0, kappa = 0;
+    double MeanSpeed() const
+    {
+        double s = 0;
+        for (int k = 0; k < 8; ++k) s += share[k] * speed[k];
+        return s;
+    }
+    double WaveHeightFeet() const
+    {
+        // Fully developed sea (Pierson-Moskowitz): Hs[ft] = 0.02249 U[kn]^2.
+        double s = 0;
+        for (int k = 0; k < 8; ++k) s += share[k] * speed[k] * speed[k];
+        return 0.02249 * s;
+    }
+};
+
+Rose PoolRose(const std::vector<HalfCell>& half, int r0, int nr, int c0, int nc)
+{
+    Rose rose;
+    double wsum = 0, ws[8] = {}, wsv[8] = {}, wc = 0, wg = 0, wk = 0;
+    for (int r = r0; r < r0 + nr; ++r) {
+        const double w = HalfRowWeight(r);
+        for (int c = c0; c < c0 + nc; ++c) {
+            const HalfCell& h = half[r * kWindCols + (c % kWindCols)];
+            if (!h.valid) continue;
+            wsum += w;
+            for (int k = 0; k < 8; ++k) {
+                ws[k] += w * h.share[k];
+                wsv[k] += w * h.share[k] * h.speed[k];
+            }
+            wc += w * h.calm;
+            wg += w * h.gale;
+            wk += w * h.kappa;
+        }
+    }
+    if (wsum <= 0) return rose;
+    rose.valid = true;
+    for (int k = 0; k < 8; ++k) {
+        rose.share[k] = ws[k] / wsum;
+        rose.speed[k] = ws[k] > 0 ? wsv[k] / ws[k] : 0.0;
+    }
+    rose.calm = wc / wsum;
+    rose.gale = wg / wsum;
+    rose.kappa = wk / wsum;
+    return rose;
+}
+
+// Freezing spray (Overland 1990): PR = Va (Tf - Ta) / (1 + 0.3 (Tw - Tf)), Va in m/s,
+// temperatures in C. Heavy icing PR >= 53.3, light 0 < PR < 53.3. Wind from the
+// cell's Weibull rose, air temperature normal about the monthly mean with sigma 3 C.
+// Returns false when the figures cannot be estimated.
+bool Icing(const Rose& rose, double airC, double seaC, double& heavyPct, double& lightPct)
+{
+    constexpr double Tf = -1.7, sigma = 3.0;
+    if (!rose.valid || std::isnan(airC)) return false;
+    const double zc = (Tf - airC) / sigma;
+    const double pCold = 0.5 * std::erfc(-zc / std::sqrt(2.0));
+    if (pCold < 0.004) {  // below half a percent in total: both round to 0
+        heavyPct = lightPct = 0;
+        return true;
+    }
+    if (std::isnan(seaC)) return false;
+    const double tw = std::max(seaC, Tf);
+    const double denom = 1.0 + 0.3 * (tw - Tf);
+    const double g = std::tgamma(1.0 + 1.0 / rose.kappa);
+    double scale[8];
+    for (int k = 0; k < 8; ++k) scale[k] = rose.speed[k] / g;
+    const double z0 = -6.0, z1 = std::min(zc, 6.0);
+    constexpr int steps = 64;
+    const double dz = (z1 - z0) / steps;
+    double heavy = 0;
+    for (int s = 0; s < steps; ++s) {
+        const double z = z0 + (s + 0.5) * dz;
+        const double d = Tf - (airC + sigma * z);
+        if (d <= 0) continue;
+        const double vHeavyKn = 53.3 * denom / d / 0.514444;
+        double p = 0;
+        for (int k = 0; k < 8; ++k)
+            if (rose.share[k] > 0 && scale[k] > 0) p += rose.share[k] * std::exp(-std::pow(vHeavyKn / scale[k], rose.kappa));
+        heavy += std::exp(-0.5 * z * z) / std::sqrt(2.0 * kPi) * p * dz;
+    }
+    heavy = std::clamp(heavy, 0.0, pCold);
+    heavyPct = 100.0 * heavy;
+    lightPct = 100.0 * (pCold - heavy);
+    return true;
+}
+
+// ---------------------------------------------------------------- output records
+
+std::int16_t Word(double x)
+{
+    if (std::isnan(x)) return kNoData;
+    const long v = std::lround(x);  // halves away from zero
+    return static_cast<std::int16_t>(std::clamp<long>(v, -32768, 32766));
+}
+
+std::uint8_t Percent(double x) { return std::isnan(x) ? kNoPercent : static_cast<std::uint8_t>(std::clamp<long>(std::lround(x), 0, 100)); }
+
+void Put(std::uint8_t* p, std::int16_t v)
+{
+    const auto u = static_cast<std::uint16_t>(v);
+    p[0] = static_cast<std::uint8_t>(u & 0xFF);
+    p[1] = static_cast<std::uint8_t>(u >> 8);
+}
+
+double CtoF100(double c) { return std::isnan(c) ? kNaN : (c * 9.0 / 5.0 + 32.0) * 100.0; }
+
+// Dew point from vapour pressure by the inverted Magnus form (Alduchov & Eskridge 1996).
+double DewPointC(double e)
+{
+    if (std::isnan(e) || e <= 0) return kNaN;
+    const double gamma = std::log(e / 6.1094);
+    return 243.04 * gamma / (17.625 - gamma);
+}
+
+struct Shared {
+    fs::path src, out;
+    std::vector<std::int8_t> sst;    // [12][180][360], rows from 90 N, columns from 0 E
+    std::vector<std::int8_t> depth;  // [180][360]
+    Grid2 slp;
+    Coads coads;
+};
+
+// 1-degree SST, undoing the source's truncation toward 15 C by taking the middle
+// of each 0.2 C step.
+double SeaTemperatureC(const Shared& s, int m, int R, int E)
+{
+    const int raw = s.sst[(static_cast<std::size_t>(m) * 180 + (179 - R)) * 360 + E];
+    if (raw == -128) return kNaN;
+    return 15.0 + (raw + (raw > 0 ? 0.5 : raw < 0 ? -0.5 : 0.0)) / 5.0;
+}
+
+// Per 1-degree cell, the derived values that the 5-degree means need.
+struct DegreeValues {
+    double pressure = kNaN, sea = kNaN, air = kNaN, dew = kNaN, heavy = kNaN, light = kNaN;
+};
+
+struct MonthStats {
+    int seaCells = 0, windCells = 0, icingEstimated = 0, icingNoData = 0, currentCells = 0, currentCapped = 0;
+};
+
+void BuildMonth(const Shared& s, int m, MonthStats& stats)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "wind%02d.gz", m + 1);
+    const WindMonth wind = DecodeWind(s.src / name);
+    std::snprintf(name, sizeof name, "current%02d.gz", m + 1);
+    const CurrentMonth cur = DecodeCurrent(s.src / name);
+
+    std::vector<HalfCell> half(kWindCells);
+    for (int i = 0; i < kWindCells; ++i) half[i] = MakeHalfCell(wind, i);
+
+    std::vector<std::uint8_t> out1(180u * 360u * 84u);
+    std::vector<DegreeValues> deg(180 * 360);
+    for (int R = 0; R < 180; ++R) {
+        for (int C = 0; C < 360; ++C) {
+            const int E = (C + 180) % 360;
+            std::uint8_t* p = out1.data() + (static_cast<std::size_t>(R) * 360 + C) * 84;
+            DegreeValues& dv = deg[R * 360 + C];
+
+            // Current rose: spatial spread of the up-to-16 points on and inside the cell.
+            double W = 0, calm = 0, wk[8] = {}, vk[8] = {};
+            bool capped = false;
+            for (int i = 0; i <= 3; ++i) {
+                const int row = 510 - 3 * R - i;
+                if (row < 0 || row >= kCurRows) continue;
+                const double lat = 80.0 - row / 3.0;
+                for (int j = 0; j <= 3; ++j) {
+                    const int col = (3 * E + j + 1) % kCurCols;
+                    const std::size_t at = static_cast<std::size_t>(row) * kCurCols + col;
+                    const int u = cur.u[at], v = cur.v[at];
+                    if (u == -128 || v == -128) continue;
+                    const double w = ((i == 0 || i == 3) ? 0.5 : 1.0) * ((j == 0 || j == 3) ? 0.5 : 1.0);
+                    W += w;
+                    if (u == 0 && v == 0) {
+                        calm += w;
+                        continue;
+                    }
+                    double ue = u / 20.0, ve = v / 20.0, speed = std::hypot(ue, ve);
+                    const double lon = E + j / 3.0;
+                    // OSCAR's equatorial artefacts in the Indonesian seas: cap at 2.5 kn.
+                    if (std::fabs(lat) <= 3.0 && lon >= 105.0 && lon <= 137.0 && speed > 2.5) {
+                        speed = 2.5;
+                        capped = true;
+                    }
+                    double bearing = std::atan2(ue, ve) / kDeg;
+                    if (bearing < 0) bearing += 360.0;
+                    const int k = static_cast<int>(std::floor((bearing + 22.5) / 45.0)) % 8;
+                    wk[k] += w;
+                    vk[k] += w * speed;
+                }
+            }
+            if (W < 3.0) {
+                for (int k = 0; k < 8; ++k) {
+                    Put(p + 2 * k, kNoRose);
+                    Put(p + 16 + 2 * k, 0);
+                }
+                Put(p + 32, 0);
+            } else {
+                ++stats.currentCells;
+                if (capped) ++stats.currentCapped;
+                for (int k = 0; k < 8; ++k) {
+                    Put(p + 2 * k, wk[k] > 0 ? Word(100.0 * vk[k] / wk[k]) : 0);
+                    Put(p + 16 + 2 * k, Word(10000.0 * wk[k] / W));
+                }
+                Put(p + 32, Word(10000.0 * calm / W));
+            }
+
+            // Wind rose from the 2 x 2 half-degree cells.
+            const Rose rose = PoolRose(half, 2 * R, 2, 2 * E, 2);
+            if (rose.valid) {
+                ++stats.windCells;
+                for (int k = 0; k < 8; ++k) {
+                    Put(p + 34 + 2 * k, rose.share[k] > 0 ? Word(100.0 * rose.speed[k]) : 0);
+                    Put(p + 50 + 2 * k, Word(10000.0 * rose.share[k] * (1.0 - rose.calm / 100.0)));
+                }
+                Put(p + 66, Word(rose.calm));
+                p[68] = Percent(rose.gale);
+                Put(p + 72, Word(100.0 * rose.MeanSpeed()));
+                Put(p + 76, Word(100.0 * rose.WaveHeightFeet()));
+            } else {
+                for (int k = 0; k < 8; ++k) {
+                    Put(p + 34 + 2 * k, kNoRose);
+                    Put(p + 50 + 2 * k, 0);
+                }
+                Put(p + 66, -1);
+                p[68] = kNoPercent;
+                Put(p + 72, kNoData);
+                Put(p + 76, kNoData);
+            }
+
+            // Scalars on sea cells only (wind data or a sea-depth level); never across land.
+            const bool sea = rose.valid || s.depth[(179 - R) * 360 + E] != -128;
+            if (sea) {
+                ++stats.seaCells;
+                dv.pressure = s.slp.Sample(m, R, E);
+                dv.sea = SeaTemperatureC(s, m, R, E);
+                dv.air = s.coads.airTemperature.Sample(m, R, E);
+                dv.dew = DewPointC(s.coads.vapourPressure.Sample(m, R, E));
+                // A monthly mean dew point above the mean air temperature is a sampling artefact.
+                if (!std::isnan(dv.dew) && !std::isnan(dv.air)) dv.dew = std::min(dv.dew, dv.air);
+                // Icing needs both temperatures; where the cell has none, take them from
+                // the COADS grid around it rather than give up.
+                double heavy = 0, light = 0;
+                double seaForIcing = dv.sea, airForIcing = dv.air;
+                if (std::isnan(seaForIcing)) seaForIcing = s.coads.seaTemperature.Sample(m, R, E);
+                if (std::isnan(seaForIcing)) seaForIcing = s.coads.seaTemperature.SampleWide(m, R, E);
+                if (std::isnan(airForIcing)) airForIcing = s.coads.airTemperature.SampleWide(m, R, E);
+                if (Icing(rose, airForIcing, seaForIcing, heavy, light)) {
+                    dv.heavy = heavy;
+                    dv.light = light;
+                    ++stats.icingEstimated;
+                } else if (rose.valid) {
+                    ++stats.icingNoData;
+                }
+            }
+            p[69] = Percent(dv.heavy);
+            p[70] = Percent(dv.light);
+            p[71] = 0;
+            Put(p + 74, Word(dv.pressure * 10.0));
+            Put(p + 78, Word(CtoF100(dv.sea)));
+            Put(p + 80, Word(CtoF100(dv.air)));
+            Put(p + 82, Word(CtoF100(dv.dew)));
+        }
+    }
+
+    std::vector<std::uint8_t> out5(36u * 72u * 50u);
+    for (int R5 = 0; R5 < 36; ++R5) {
+        for (int C5 = 0; C5 < 72; ++C5) {
+            const int E5 = (5 * C5 + 180) % 360;
+            std::uint8_t* p = out5.data() + (static_cast<std::size_t>(R5) * 72 + C5) * 50;
+            const Rose rose = PoolRose(half, 10 * R5, 10, 2 * E5, 10);
+            if (rose.valid) {
+                for (int k = 0; k < 8; ++k) {
+                    Put(p + 2 * k, rose.share[k] > 0 ? Word(100.0 * rose.speed[k]) : 0);
+                    Put(p + 16 + 2 * k, Word(10000.0 * rose.share[k] * (1.0 - rose.calm / 100.0)));
+                }
+                Put(p + 32, Word(100.0 * rose.calm));
+                p[34] = Percent(rose.gale);
+                Put(p + 38, Word(100.0 * rose.MeanSpeed()));
+                Put(p + 42, Word(1000.0 * rose.WaveHeightFeet()));
+            } else {
+                for (int k = 0; k < 8; ++k) {
+                    Put(p + 2 * k, kNoRose);
+                    Put(p + 16 + 2 * k, 0);
+                }
+                Put(p + 32, -100);
+                p[34] = kNoPercent;
+                Put(p + 38, kNoData);
+                Put(p + 42, kNoData);
+            }
+            // Everything else: cos(latitude)-weighted means of the valid 1-degree values.
+            double sums[6] = {}, weights[6] = {};
+            for (int R = 5 * R5; R < 5 * R5 + 5; ++R) {
+                const double w = std::cos((R - 89.5) * kDeg);
+                for (int C = 5 * C5; C < 5 * C5 + 5; ++C) {
+                    const DegreeValues& dv = deg[R * 360 + C];
+                    const double vals[6] = {dv.pressure, dv.sea, dv.air, dv.dew, dv.heavy, dv.light};
+                    for (int f = 0; f < 6; ++f)
+                        if (!std::isnan(vals[f])) {
+                            sums[f] += w * vals[f];
+                            weights[f] += w;
+                        }
+                }
+            }
+            double mean[6];
+            for (int f = 0; f < 6; ++f) mean[f] = weights[f] > 0 ? sums[f] / weights[f] : kNaN;
+            p[35] = rose.valid ? Percent(mean[4]) : kNoPercent;
+            p[36] = rose.valid ? Percent(mean[5]) : kNoPercent;
+            p[37] = 0;
+            Put(p + 40, Word(mean[0] * 10.0));
+            Put(p + 44, Word(CtoF100(mean[1])));
+            Put(p + 46, Word(CtoF100(mean[2])));
+            Put(p + 48, Word(CtoF100(mean[3])));
+        }
+    }
+
+    auto write = [&](const char* prefix, const std::vector<std::uint8_t>& bytes) {
+        char file[16];
+        std::snprintf(file, sizeof file, "%s%02d.pch", prefix, m + 1);
+        const fs::path final = s.out / file;
+        const fs::path tmp = s.out / (std::string(file) + ".tmp");
+        {
+            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+            f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            f.close();
+            if (!f) {
+                std::error_code ec;
+                fs::remove(tmp, ec);
+                throw BuildError("cannot write " + tmp.string());
+            }
+        }
+        fs::rename(tmp, final);
+    };
+    write("01", out1);
+    write("05", out5);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s SOURCE_DIR OUTPUT_DIR [--jobs N]\n", argv[0]);
+        return 2;
+    }
+    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (int i = 3; i + 1 < argc; i += 2)
+        if (std::strcmp(argv[i], "--jobs") == 0) jobs = std::clamp(std::atoi(argv[i + 1]), 1, 12);
+
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        Shared s;
+        s.src = argv[1];
+        s.out = argv[2];
+        fs::create_directories(s.out);
+        const auto sst = ReadGzip(s.src / "seasurfacetemperature.gz", 12 * 180 * 360);
+        s.sst.assign(sst.begin(), sst.end());
+        const auto depth = ReadGzip(s.src / "seadepth.gz", 180 * 360);
+        s.depth.assign(depth.begin(), depth.end());
+        s.slp = LoadSeaLevelPressure(s.src / "sealevelpressure.gz");
+        s.coads = LoadCoads(s.src / "coads_climatology.cdf");
+        Tables();
+
+        std::vector<MonthStats> stats(12);
+        std::vector<std::string> errors(12);
+        std::atomic<int> next{0};
+        auto worker = [&] {
+            for (int m; (m = next++) < 12;) {
+                try {
+                    BuildMonth(s, m, stats[m]);
+                } catch (const std::exception& e) {
+                    errors[m] = e.what();
+                }
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 0; t < std::min(jobs, 12); ++t) pool.emplace_back(worker);
+        for (auto& t : pool) t.join();
+        for (const auto& e : errors)
+            if (!e.empty()) throw BuildError(e);
+
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        MonthStats total;
+        for (const auto& st : stats) {
+            total.windCells += st.windCells;
+            total.seaCells += st.seaCells;
+            total.icingEstimated += st.icingEstimated;
+            total.icingNoData += st.icingNoData;
+            total.currentCells += st.currentCells;
+            total.currentCapped += st.currentCapped;
+        }
+        std::printf("pilot charts: 24 files in %.2f s; per month on average %d wind cells, %d sea cells, "
+                    "icing estimated in %d (no data in %d wind cells), %d current cells (%d capped)\n",
+                    secs, total.windCells / 12, total.seaCells / 12, total.icingEstimated / 12,
+                    total.icingNoData / 12, total.currentCells / 12, total.currentCapped / 12);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pilot charts: %s\n", e.what());
+        return 1;
+    }
+}
