@@ -27,12 +27,16 @@ long double FoldedAngle(long double a, long double b)
     return w;
 }
 
-int MonthOf(TDateTime t)
+// The month of a clock value; a value no calendar holds (from a damaged file) keeps `month`.
+int MonthOf(TDateTime t, int month)
 {
+    if (!std::isfinite(t) || std::fabs(t) > 3.0e6) return month;
     int y, m, d;
     DecodeDate(t, y, m, d);
     return m;
 }
+
+int ValidMonth(int month) { return month >= 1 && month <= 12 ? month : 1; }
 
 class FolderSource final : public CellSource {
 public:
@@ -123,7 +127,12 @@ PassageSimulator::PassageSimulator(CellSource& cells) : cells_(&cells) {}
 
 void PassageSimulator::SetDeparture(TDateTime departure)
 {
-    DecodeDate(departure, year_, departMonth_, day_);
+    if (std::isfinite(departure) && std::fabs(departure) <= 3.0e6) {
+        DecodeDate(departure, year_, departMonth_, day_);
+    } else {
+        year_ = day_ = 0;
+        departMonth_ = ValidMonth(settings_.Month);
+    }
     month_ = departMonth_;
     clock_ = departure;
 }
@@ -176,7 +185,7 @@ std::string PassageSimulator::SimulatePassage(const TPassageStructure& passage, 
     if (first.DateType == DT_Departure)
         SetDeparture(first.Date);
     else
-        month_ = settings.Month;
+        month_ = ValidMonth(settings.Month);
     clock_ = first.Date;
 
     SplitRoute(settings.GCResolution);
@@ -206,7 +215,7 @@ void PassageSimulator::LoadRoute(std::span<const RoutePoint> route, std::int16_t
     if (firstDateType == DT_Departure)
         SetDeparture(firstDateTime);
     else
-        month_ = settings_.Month;
+        month_ = ValidMonth(settings_.Month);
 }
 
 void PassageSimulator::SplitRoute() { SplitRoute(settings_.GCResolution); }
@@ -366,7 +375,7 @@ std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile&
         cur.Left = clock_;
         clock_ += t;
         cur.Arrival = clock_;
-        if (dateMode) month_ = MonthOf(clock_);
+        if (dateMode) month_ = MonthOf(clock_, month_);
 
         // 13. Results.
         cur.DistanceTravelled = static_cast<float>(D);
@@ -426,7 +435,8 @@ void PassageSimulator::ComputeNoonPositions()
                 N = whole + 1.5;
             else
                 N = T + 1;
-            if (!(N < cur.Arrival)) break;
+            // (N > T also stops a clock so large that a day no longer counts.)
+            if (!(N < cur.Arrival) || !(N > T)) break;
             const double run = (N - T) * 24 * cur.BoatSpeed;
             double course = 0, dist = 0;
             RhumbCourseDistance(lat, lon, nlat, nlon, course, dist);

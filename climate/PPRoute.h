@@ -92,7 +92,21 @@ public:
     virtual const PilotChartCell& Read(int resolution, int month, double lon, double lat) = 0;
 };
 
-// A source reading the pilot chart files of one folder ("<program folder>/Pilot Chart Data/").
+// A source over a pilot chart reader that the caller owns.
+class ReaderCellSource final : public CellSource {
+public:
+    explicit ReaderCellSource(PilotChartReader& reader) : reader_(reader) {}
+    const PilotChartCell& Read(int resolution, int month, double lon, double lat) override
+    {
+        return reader_.Read(resolution, month, lon, lat);
+    }
+
+private:
+    PilotChartReader& reader_;
+};
+
+// A source with its own reader of the pilot chart files of one folder
+// ("<program folder>/Pilot Chart Data/").
 std::unique_ptr<CellSource> MakePilotChartSource(const std::string& folder);
 
 // Weighted vector mean of directions (degrees) -> mean direction 0..360 and mean weight.
@@ -127,6 +141,9 @@ std::string NoPilotChartDataMessage(double lat, double lon);
 class PassageSimulator {
 public:
     explicit PassageSimulator(CellSource& cells);
+    // The points view the simulator's own notes: not copyable.
+    PassageSimulator(const PassageSimulator&) = delete;
+    PassageSimulator& operator=(const PassageSimulator&) = delete;
 
     // The whole simulation of a passage; "" on success, else the message to show.
     std::string SimulatePassage(const TPassageStructure& passage, const SimulationSettings& settings);

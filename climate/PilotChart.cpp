@@ -5,6 +5,7 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -17,11 +18,22 @@ namespace {
 
 constexpr int kWeights[5] = {1, 2, 4, 6, 8};  // by circular index distance 0..4
 
-int CircularDistance(int i, int j)
+constexpr int CircularDistance(int i, int j)
 {
     const int d = i > j ? i - j : j - i;
     return d > 4 ? 8 - d : d;
 }
+
+// kWeightTable[i][j] = w(circular distance between directions i and j).
+struct WeightTable {
+    int w[8][8];
+    constexpr WeightTable() : w{}
+    {
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 8; ++j) w[i][j] = kWeights[CircularDistance(i, j)];
+    }
+};
+constexpr WeightTable kWeightTable{};
 
 std::int16_t LoadWord(const unsigned char* p)
 {
@@ -91,7 +103,7 @@ int RoseDirection(const std::int16_t* speed, const std::int16_t* freq, int mode)
     int best = 0;
     for (int i = 0; i < 8; ++i) {
         long s = 0;
-        for (int j = 0; j < 8; ++j) s += static_cast<long>(freq[j]) * kWeights[CircularDistance(i, j)];
+        for (int j = 0; j < 8; ++j) s += static_cast<long>(freq[j]) * kWeightTable.w[i][j];
         if (i == 0 || s < bestSum) {
             bestSum = s;
             best = i;
@@ -103,7 +115,7 @@ int RoseDirection(const std::int16_t* speed, const std::int16_t* freq, int mode)
 int DirectionIndex(int direction)
 {
     // Nearest multiple of 45, any number of turns either way.
-    const int k = static_cast<int>(std::lround(direction / 45.0));
+    const int k = direction >= 0 ? (direction + 22) / 45 : -((-direction + 22) / 45);
     return ((k % 8) + 8) % 8;
 }
 
@@ -113,7 +125,7 @@ double RoseSpeed(const std::int16_t* speed, int direction)
     const int k = DirectionIndex(direction);
     if (speed[k] != 0) return speed[k] / 100.0;
     double sum = 0.0;
-    for (int j = 0; j < 8; ++j) sum += static_cast<double>(speed[j]) / kWeights[CircularDistance(k, j)];
+    for (int j = 0; j < 8; ++j) sum += static_cast<double>(speed[j]) / kWeightTable.w[k][j];
     return sum / 100.0;
 }
 

@@ -7,10 +7,6 @@ namespace tsr2 {
 
 namespace geo {
 
-constexpr long double kTwoPi = 2.0L * kPi;
-constexpr long double kHalfPi = kPi / 2.0L;
-constexpr long double kQuarterPi = kPi / 4.0L;
-
 long double DegToRad(long double degrees) { return degrees * (kPi / 180.0L); }
 long double RadToDeg(long double radians) { return radians * (180.0L / kPi); }
 
@@ -29,13 +25,73 @@ long double SafeArcCos(long double x)
 
 long double PositiveMod(long double y, long double x)
 {
+    // |y| < x is by far the common case; the quotient then truncates to 0, so these are
+    // the formula's own results without the division and the rounding-mode change.
+    if (y >= 0 && y < x) return y;
+    if (y < 0 && -y < x) return y + x;
     if (y >= 0) return y - x * std::trunc(y / x);
     return y + x * (std::trunc(-y / x) + 1.0L);
 }
 
 namespace {
 
-// A latitude in radians kept a hair off the poles (see the header).
+// pi/2 in two parts: the first has 53 significant bits, so k times it is exact in the
+// 64-bit mantissa for |k| < 2048.
+constexpr long double kHalfPiHi = 1.5707963267948965579989817342720925807952880859375L;
+constexpr long double kHalfPiLo = 6.123233995736765886130329661375005291048747e-17L;
+constexpr long double kTwoOverPi = 2.0L / kPi;
+
+// x = r + quadrant * pi/2 with |r| about pi/4 or less; false when x is too large for this.
+bool Reduce(long double x, long double& r, int& quadrant)
+{
+    if (std::fabs(x) <= kQuarterPi) {
+        r = x;
+        quadrant = 0;
+        return true;
+    }
+    if (!(std::fabs(x) < 1000.0L)) return false;
+    const long double k = std::rint(x * kTwoOverPi);
+    r = (x - k * kHalfPiHi) - k * kHalfPiLo;
+    quadrant = static_cast<int>(k) & 3;
+    return true;
+}
+
+}  // namespace
+
+long double Sin(long double x)
+{
+    long double r;
+    int q;
+    if (!Reduce(x, r, q)) return std::sin(x);
+    switch (q) {
+    case 0: return std::sin(r);
+    case 1: return std::cos(r);
+    case 2: return -std::sin(r);
+    default: return -std::cos(r);
+    }
+}
+
+long double Cos(long double x)
+{
+    long double r;
+    int q;
+    if (!Reduce(x, r, q)) return std::cos(x);
+    switch (q) {
+    case 0: return std::cos(r);
+    case 1: return -std::sin(r);
+    case 2: return -std::cos(r);
+    default: return std::sin(r);
+    }
+}
+
+long double Tan(long double x)
+{
+    long double r;
+    int q;
+    if (!Reduce(x, r, q)) return std::tan(x);
+    return (q & 1) ? -1.0L / std::tan(r) : std::tan(r);
+}
+
 long double PoleSafe(long double latRad)
 {
     constexpr long double kLimit = (90.0L - 1e-9L) * (kPi / 180.0L);
@@ -44,17 +100,13 @@ long double PoleSafe(long double latRad)
     return latRad;
 }
 
-// ln(tan(lat/2 + pi/4)): the stretched latitude of the Mercator chart.
-long double StretchedLatitude(long double latRad) { return std::log(std::tan(latRad / 2.0L + kQuarterPi)); }
+long double StretchedLatitude(long double latRad) { return std::log(Tan(latRad / 2.0L + kQuarterPi)); }
 
-// q of the rhumb formulas: the mean departure factor between two latitudes.
 long double RhumbQ(long double lat1, long double lat2, long double dphi)
 {
     const long double dlat = lat2 - lat1;
-    return std::fabs(dlat) < 1e-8L ? std::cos(lat1) : dlat / dphi;
+    return std::fabs(dlat) < 1e-8L ? Cos(lat1) : dlat / dphi;
 }
-
-}  // namespace
 
 }  // namespace geo
 
@@ -151,10 +203,10 @@ void RhumbLongitudeAtLatitude(double lat1d, double lon1d, double lat2d, double c
     const long double tc = geo::DegToRad(courseD);
     const long double dlat = lat2 - lat1;
 
-    const long double d = std::fabs(dlat) < 1e-8L ? 9999999.0L : dlat / std::cos(tc);
+    const long double d = std::fabs(dlat) < 1e-8L ? 9999999.0L : dlat / Cos(tc);
     const long double dphi = StretchedLatitude(lat2) - StretchedLatitude(lat1);
     const long double q = RhumbQ(lat1, lat2, dphi);
-    const long double dlon = -d * std::sin(tc) / q;
+    const long double dlon = -d * Sin(tc) / q;
     const long double lonw = geo::PositiveMod(lon1w + dlon + kPi, kTwoPi) - kPi;
     lon2 = static_cast<double>(geo::RadToDeg(-lonw));
     distance = static_cast<double>(d * kNmPerRadian);
@@ -175,14 +227,14 @@ void RhumbLatitudeAtLongitude(double lat1d, double lon1d, double lon2d, double c
     }
     // A course (nearly) due north or south toward another meridian: the exponent runs out
     // of range, and the meridian is never reached.
-    const long double exponent = (lon2w - lon1w) / (-std::tan(tc));
+    const long double exponent = (lon2w - lon1w) / (-Tan(tc));
     const long double t = std::exp(exponent);
     if (!std::isfinite(exponent) || !std::isfinite(t)) {
         lat2 = 0;
         distance = kRhumbMeridianOverflow;
         return;
     }
-    const long double lat = PoleSafe(2.0L * (std::atan(std::tan(lat1 / 2.0L + kQuarterPi) * t) - kQuarterPi));
+    const long double lat = PoleSafe(2.0L * (std::atan(Tan(lat1 / 2.0L + kQuarterPi) * t) - kQuarterPi));
 
     const long double dlonW = geo::PositiveMod(lon2w - lon1w, kTwoPi);
     const long double dlonE = geo::PositiveMod(lon1w - lon2w, kTwoPi);

@@ -60,11 +60,27 @@ void MidLatitudeDeadReckoning(double lat1, double lon1, double course, double di
 
 // Extended-precision forms used inside the navigation code.
 namespace geo {
+inline constexpr long double kTwoPi = 2.0L * kPi;
+inline constexpr long double kHalfPi = kPi / 2.0L;
+inline constexpr long double kQuarterPi = kPi / 4.0L;
+
 long double DegToRad(long double degrees);
 long double RadToDeg(long double radians);
 long double SafeArcSin(long double x);
 long double SafeArcCos(long double x);
 long double PositiveMod(long double y, long double x);
+// sin, cos and tan with the argument brought into -pi/4..pi/4 here first: the library's
+// extended-precision reduction of larger arguments is several times slower than the
+// function itself. Accurate to the last bit or two of the 64-bit mantissa.
+long double Sin(long double x);
+long double Cos(long double x);
+long double Tan(long double x);
+// A latitude in radians kept a hair off the poles (see above).
+long double PoleSafe(long double latRad);
+// ln(tan(lat/2 + pi/4)): the stretched latitude of the Mercator chart.
+long double StretchedLatitude(long double latRad);
+// q of the rhumb formulas: the mean departure factor between two latitudes.
+long double RhumbQ(long double lat1, long double lat2, long double dphi);
 }  // namespace geo
 
 }  // namespace tsr2

@@ -61,6 +61,60 @@ void StepLeg(double lat1, double lon1, double lat2, double lon2, int gcResolutio
     }
 }
 
+namespace {
+
+using namespace geo;
+
+// Stretched latitudes of the whole-degree parallels, the targets of every parallel crossing.
+struct ParallelTable {
+    long double tanHalf[181];  // tan(lat/2 + pi/4)
+    long double stretched[181];
+    ParallelTable()
+    {
+        for (int k = -90; k <= 90; ++k) {
+            const long double lat = PoleSafe(geo::DegToRad(static_cast<long double>(static_cast<double>(k))));
+            tanHalf[k + 90] = geo::Tan(lat / 2.0L + kQuarterPi);
+            stretched[k + 90] = std::log(tanHalf[k + 90]);
+        }
+    }
+};
+
+const ParallelTable& Parallels()
+{
+    static const ParallelTable table;
+    return table;
+}
+
+// A point of the segment as the rhumb functions see it: the double position, its
+// latitude in radians and tan/ln of its half-angle, worked out once per point.
+struct Place {
+    double latD, lonD;
+    long double lat, lonW, tanHalf, stretched;
+
+    void Set(double latDeg, double lonDeg)
+    {
+        latD = latDeg;
+        lonD = lonDeg;
+        lat = PoleSafe(geo::DegToRad(static_cast<long double>(latDeg)));
+        lonW = -geo::DegToRad(static_cast<long double>(lonDeg));
+        if (latDeg == std::floor(latDeg) && latDeg >= -90 && latDeg <= 90) {
+            const int k = static_cast<int>(latDeg) + 90;
+            tanHalf = Parallels().tanHalf[k];
+            stretched = Parallels().stretched[k];
+        } else {
+            tanHalf = geo::Tan(lat / 2.0L + kQuarterPi);
+            stretched = std::log(tanHalf);
+        }
+    }
+};
+
+}  // namespace
+
+// The arithmetic of RhumbLatitudeAtLongitude, RhumbLongitudeAtLatitude and
+// RhumbCourseDistance, with what stays fixed along the segment (the course's sine, cosine
+// and tangent, the end point) and what belongs to a point (its stretched latitude) worked
+// out once instead of in every call: the same operations in the same order, so the
+// results are those of the public functions to the bit (the tests hold it to that).
 void SplitSegment(double lat1, double lon1, double lat2, double lon2, std::size_t after,
                   std::vector<Inserted>& out)
 {
@@ -68,8 +122,18 @@ void SplitSegment(double lat1, double lon1, double lat2, double lon2, std::size_
     double c, g;
     RhumbCourseDistance(lat1, lon1, lat2, lon2, c, g);
     if (!std::isfinite(c) || !std::isfinite(g)) return;
-    double lat = lat1, lon = lon1;
+
+    const long double tc = geo::DegToRad(static_cast<long double>(c));
+    const bool dueSouth = std::fabs(tc - kPi) < 1e-8L;
+    const long double negTanTc = -geo::Tan(tc);
+    const long double cosTc = geo::Cos(tc);
+    const long double sinTc = geo::Sin(tc);
+    Place end, cur;
+    end.Set(lat2, lon2);
+    cur.Set(lat1, lon1);
+
     for (int guard = 0; guard < kMaxGridPointsPerSegment; ++guard) {
+        const double lat = cur.latD, lon = cur.lonD;
         // The next meridian (a) and parallel (b) ahead in the direction of travel; a whole
         // coordinate means we stand on that line, so the one after it is the target.
         double a, b;
@@ -90,11 +154,48 @@ void SplitSegment(double lat1, double lon1, double lat2, double lon2, std::size_
         } else {  // 270
             a = Down(lon), b = lat;
         }
-        // On its own meridian or parallel a function returns a sentinel distance, so that
-        // line never comes out nearer.
-        double latA, r, lonB, s;
-        RhumbLatitudeAtLongitude(lat, lon, a, c, latA, r);
-        RhumbLongitudeAtLatitude(lat, lon, b, c, lonB, s);
+
+        // Meridian a (RhumbLatitudeAtLongitude). On the current meridian, due south or
+        // so near north or south that the arithmetic overflows, it is never met.
+        double latA = 0, r;
+        {
+            const long double aW = -geo::DegToRad(static_cast<long double>(a));
+            if (dueSouth || std::fabs(aW - cur.lonW) < 1e-8L) {
+                r = kRhumbMeridianNeverMet;
+            } else {
+                const long double exponent = (aW - cur.lonW) / negTanTc;
+                const long double t = std::exp(exponent);
+                if (!std::isfinite(exponent) || !std::isfinite(t)) {
+                    r = kRhumbMeridianOverflow;
+                } else {
+                    const long double la = PoleSafe(2.0L * (std::atan(cur.tanHalf * t) - kQuarterPi));
+                    const long double dlonW = geo::PositiveMod(aW - cur.lonW, kTwoPi);
+                    const long double dlonE = geo::PositiveMod(cur.lonW - aW, kTwoPi);
+                    const long double dphi = StretchedLatitude(la) - cur.stretched;
+                    const long double dlat = la - cur.lat;
+                    const long double q = RhumbQ(cur.lat, la, dphi);
+                    const long double d = dlonW < dlonE ? std::sqrt(q * q * dlonW * dlonW + dlat * dlat)
+                                                        : std::sqrt(q * q * dlonE * dlonE + dlat * dlat);
+                    latA = static_cast<double>(geo::RadToDeg(la));
+                    r = static_cast<double>(d * kNmPerRadian);
+                }
+            }
+        }
+        // Parallel b (RhumbLongitudeAtLatitude). On the current parallel it is never met.
+        double lonB, s;
+        {
+            Place target;
+            target.Set(b, lon);
+            const long double dlat = target.lat - cur.lat;
+            const long double d = std::fabs(dlat) < 1e-8L ? 9999999.0L : dlat / cosTc;
+            const long double dphi = target.stretched - cur.stretched;
+            const long double q = RhumbQ(cur.lat, target.lat, dphi);
+            const long double dlon = -d * sinTc / q;
+            const long double lonw = geo::PositiveMod(cur.lonW + dlon + kPi, kTwoPi) - kPi;
+            lonB = static_cast<double>(geo::RadToDeg(-lonw));
+            s = static_cast<double>(d * kNmPerRadian);
+        }
+
         const bool meridianBeyond = r >= g || std::fabs(r - g) < 0.001;
         const bool parallelBeyond = s >= g || std::fabs(s - g) < 0.001;
         if (meridianBeyond && parallelBeyond) return;
@@ -106,10 +207,17 @@ void SplitSegment(double lat1, double lon1, double lat2, double lon2, std::size_
         }
         if (nLat == lat2 && nLon == lon2) return;
         out.push_back({nLat, nLon, kGridPoint, after});
-        lat = nLat;
-        lon = nLon;
-        double unused;
-        RhumbCourseDistance(lat, lon, lat2, lon2, unused, g);
+        cur.Set(nLat, nLon);
+
+        // Distance still to go (RhumbCourseDistance; its course is not needed).
+        const long double dlonW = geo::PositiveMod(end.lonW - cur.lonW, kTwoPi);
+        const long double dlonE = geo::PositiveMod(cur.lonW - end.lonW, kTwoPi);
+        const long double dphi = end.stretched - cur.stretched;
+        const long double dlat = end.lat - cur.lat;
+        const long double q = RhumbQ(cur.lat, end.lat, dphi);
+        const long double d = dlonW < dlonE ? std::sqrt(q * q * dlonW * dlonW + dlat * dlat)
+                                            : std::sqrt(q * q * dlonE * dlonE + dlat * dlat);
+        g = static_cast<double>(d * kNmPerRadian);
     }
 }
 

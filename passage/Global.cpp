@@ -1,6 +1,7 @@
 #include "passage/Global.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -145,6 +146,19 @@ TDateTime EncodeDate(int year, int month, int day)
 void DecodeDate(TDateTime value, int& year, int& month, int& day)
 {
     CivilFromDays(static_cast<long long>(std::floor(value)) - UnixEpochDay, year, month, day);
+}
+
+std::string DateTimeText(TDateTime value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > 3.0e6) return "invalid date";
+    long long minutes = std::llround(value * 1440.0);
+    long long day = minutes >= 0 ? minutes / 1440 : -((-minutes + 1439) / 1440);
+    const long long minuteOfDay = minutes - day * 1440;
+    int y, m, d;
+    DecodeDate(static_cast<double>(day), y, m, d);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02lld:%02lld", y, m, d, minuteOfDay / 60, minuteOfDay % 60);
+    return buf;
 }
 
 TDateTime NowDateTime()

@@ -142,4 +142,7 @@ TDateTime NowDateTime();
 TDateTime EncodeDate(int year, int month, int day);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 
+// "YYYY-MM-DD HH:MM" of a date-time (rounded to the minute).
+std::string DateTimeText(TDateTime value);
+
 }  // namespace tsr2

@@ -7,3 +7,5 @@ bash scripts/build.sh
 TSR2=${TSR2_BUILD_DIR:-build}/bin/tsr2
 # Las Palmas de Gran Canaria to Rodney Bay, St Lucia: the trade-wind crossing.
 "$TSR2" course 28.13N 15.43W 14.08N 60.95W
+# The same crossing sailed through the pilot charts with the sample sloop, leg by leg.
+"$TSR2" simulate "${TSR2_BUILD_DIR:-build}/share/tsr2/Sample Passages/Canaries to St Lucia.TR2" --legs

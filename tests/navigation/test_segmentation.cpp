@@ -224,8 +224,9 @@ TEST(GridLines, DiagonalSegmentCrossesTheNearerLineFirst)
     EXPECT_EQ(meridians, 2);
 }
 
-// The splitting written out literally, inserting into the list one point at a time, to
-// check that the fast version puts the same records in the same order.
+// The splitting written out literally with the public geodesy functions, inserting into
+// the list one point at a time: the fast version must give the same records, bit for bit,
+// in the same order.
 template <class T>
 void LiteralSteps(std::vector<T>& list, int accuracy)
 {
@@ -250,18 +251,40 @@ void LiteralSteps(std::vector<T>& list, int accuracy)
     }
 }
 
+double Up(double v) { return v == std::floor(v) ? v + 1 : std::ceil(v); }
+double Down(double v) { return v == std::floor(v) ? v - 1 : std::floor(v); }
+
 template <class T>
 void LiteralGrid(std::vector<T>& list)
 {
     for (std::size_t i = 0; i + 1 < list.size(); ++i) {
-        std::vector<RoutePoint> seg = {{list[i].Lat, list[i].Lon, 0}, {list[i + 1].Lat, list[i + 1].Lon, 0}};
-        std::size_t cursor;
-        SplitAtGridLines(seg, cursor);  // one segment at a time, inserted one by one below
-        for (std::size_t k = 1; k + 1 < seg.size(); ++k) {
+        const double lat2 = double(list[i + 1].Lat), lon2 = double(list[i + 1].Lon);
+        double lat = double(list[i].Lat), lon = double(list[i].Lon);
+        double c, g;
+        RhumbCourseDistance(lat, lon, lat2, lon2, c, g);
+        for (;;) {
+            double a, b;
+            if (c > 0 && c < 90) b = Up(lat), a = Up(lon);
+            else if (c > 90 && c < 180) b = Down(lat), a = Up(lon);
+            else if (c > 180 && c < 270) b = Down(lat), a = Down(lon);
+            else if (c > 270 && c < 360) b = Up(lat), a = Down(lon);
+            else if (c == 0 || c == 360) a = lon, b = Up(lat);
+            else if (c == 180) a = lon, b = Down(lat);
+            else if (c == 90) a = Up(lon), b = lat;
+            else a = Down(lon), b = lat;
+            double latA, r, lonB, s;
+            RhumbLatitudeAtLongitude(lat, lon, a, c, latA, r);
+            RhumbLongitudeAtLatitude(lat, lon, b, c, lonB, s);
+            if ((r >= g || std::fabs(r - g) < 0.001) && (s >= g || std::fabs(s - g) < 0.001)) break;
+            const double nLat = r > s ? b : latA, nLon = r > s ? lonB : a;
+            if (nLat == lat2 && nLon == lon2) break;
             T p = list[i + 1];
-            p.Lat = seg[k].Lat, p.Lon = seg[k].Lon, p.Kind = kGridPoint;
+            p.Lat = nLat, p.Lon = nLon, p.Kind = kGridPoint;
             list.insert(list.begin() + i + 1, p);
             ++i;
+            lat = nLat, lon = nLon;
+            double unused;
+            RhumbCourseDistance(lat, lon, lat2, lon2, unused, g);
         }
     }
 }
@@ -271,8 +294,17 @@ std::vector<FullPoint> RandomPassage(std::mt19937& rng, int legs)
     std::uniform_real_distribution<double> lat(-60, 60), lon(-180, 180), hop(-25, 25);
     std::vector<FullPoint> list;
     double la = lat(rng), lo = lon(rng);
+    // Every third passage has its points on half degrees, so that segments start and end
+    // on grid lines and some run due north, south, east or west.
+    const bool onLines = rng() % 3 == 0;
     for (int i = 0; i <= legs; ++i) {
         FullPoint p;
+        if (onLines) la = std::round(la * 2) / 2, lo = std::round(lo * 2) / 2;
+        if (onLines && i % 2 == 1) {
+            if (rng() % 2) la = double(list.back().Lat);
+            else lo = double(list.back().Lon);
+            if (la == double(list.back().Lat) && lo == double(list.back().Lon)) lo += lo < 0 ? 1.5 : -1.5;
+        }
         p.Lat = la, p.Lon = lo, p.Notes = "waypoint " + std::to_string(i + 1), p.DateClass = i % 3;
         list.push_back(p);
         la = std::clamp(la + hop(rng), -70.0, 70.0);

@@ -537,6 +537,40 @@ TEST_F(Simulation, RerunningReusesTheListAndGivesTheSameResults)
     }
 }
 
+TEST_F(Simulation, TheStepsCalledDirectlyMatchTheWholeSimulation)
+{
+    // The optimiser's way: load a route, split it, sail it.
+    charts.WriteUniform(1, SeaCell(45, 15));
+    charts.WriteUniform(2, SeaCell(45, 25));
+    const TDateTime depart = EncodeDate(2024, 1, 30);
+    ASSERT_EQ(Run(Passage({Wp(0.5, 0.5, DT_Departure, depart), Wp(3.2, 9.7)}, TestProfile())), "");
+    const std::vector<TPoints> whole = sim->Points();
+
+    const PassageSimulator::RoutePoint route[] = {{0.5, 0.5}, {3.2, 9.7}};
+    sim->SetSettings(settings);
+    sim->LoadRoute(route, DT_Departure, depart);
+    EXPECT_EQ(sim->Month(), 1);
+    EXPECT_DOUBLE_EQ(sim->Clock(), depart);
+    sim->SplitRoute();
+    ASSERT_EQ(sim->RunSegments(settings.DataResolution, TestProfile()), "");
+    ASSERT_EQ(sim->Count(), whole.size());
+    for (std::size_t i = 0; i + 1 < whole.size(); ++i) {
+        EXPECT_EQ(sim->Points()[i].Lon, whole[i].Lon) << i;
+        EXPECT_EQ(sim->Points()[i].SegmentTime, whole[i].SegmentTime) << i;
+        EXPECT_EQ(sim->Points()[i].WindSpeed, whole[i].WindSpeed) << i;
+    }
+}
+
+TEST_F(Simulation, DatesNoCalendarHoldsNeitherHangNorFail)
+{
+    charts.WriteUniform(1, SeaCell(0, 15));
+    for (const TDateTime bad : {1e300, -1e300, std::nan("")}) {
+        EXPECT_EQ(Run(Passage({Wp(0.5, 0.5, DT_Departure, bad), Wp(0.5, 3.5, DT_ActualNoon, bad)}, TestProfile())),
+                  "");
+        EXPECT_EQ(sim->Month(), 1);
+    }
+}
+
 TEST(VectorMeanDirection, AveragesDirectionsAsVectors)
 {
     struct Case {

@@ -525,6 +525,20 @@ struct MonthStats {
     int seaCells = 0, windCells = 0, icingEstimated = 0, icingNoData = 0, currentCells = 0, currentCapped = 0;
 };
 
+fs::path TempPath(const fs::path& dir, const std::string& file) { return dir / (file + ".tmp"); }
+
+std::vector<std::string> OutputNames()
+{
+    std::vector<std::string> names;
+    for (int m = 1; m <= 12; ++m)
+        for (const char* prefix : {"01", "05"}) {
+            char file[16];
+            std::snprintf(file, sizeof file, "%s%02d.pch", prefix, m);
+            names.push_back(file);
+        }
+    return names;
+}
+
 void BuildMonth(const Shared& s, int m, MonthStats& stats)
 {
     char name[32];
@@ -691,6 +705,8 @@ void BuildMonth(const Shared& s, int m, MonthStats& stats)
             }
             double mean[6];
             for (int f = 0; f < 6; ++f) mean[f] = weights[f] > 0 ? sums[f] / weights[f] : kNaN;
+            // Means over different sets of cells: keep the dew point at or below the air temperature.
+            if (!std::isnan(mean[2]) && !std::isnan(mean[3])) mean[3] = std::min(mean[3], mean[2]);
             p[35] = rose.valid ? Percent(mean[4]) : kNoPercent;
             p[36] = rose.valid ? Percent(mean[5]) : kNoPercent;
             p[37] = 0;
@@ -704,19 +720,11 @@ void BuildMonth(const Shared& s, int m, MonthStats& stats)
     auto write = [&](const char* prefix, const std::vector<std::uint8_t>& bytes) {
         char file[16];
         std::snprintf(file, sizeof file, "%s%02d.pch", prefix, m + 1);
-        const fs::path final = s.out / file;
-        const fs::path tmp = s.out / (std::string(file) + ".tmp");
-        {
-            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-            f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-            f.close();
-            if (!f) {
-                std::error_code ec;
-                fs::remove(tmp, ec);
-                throw BuildError("cannot write " + tmp.string());
-            }
-        }
-        fs::rename(tmp, final);
+        const fs::path tmp = TempPath(s.out, file);
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        f.close();
+        if (!f) throw BuildError("cannot write " + tmp.string());
     };
     write("01", out1);
     write("05", out5);
@@ -763,8 +771,16 @@ int main(int argc, char** argv)
         std::vector<std::thread> pool;
         for (int t = 0; t < std::min(jobs, 12); ++t) pool.emplace_back(worker);
         for (auto& t : pool) t.join();
+        // All or nothing: the earlier files stay in place unless every month was built.
         for (const auto& e : errors)
-            if (!e.empty()) throw BuildError(e);
+            if (!e.empty()) {
+                for (const auto& name : OutputNames()) {
+                    std::error_code ec;
+                    fs::remove(TempPath(s.out, name), ec);
+                }
+                throw BuildError(e);
+            }
+        for (const auto& name : OutputNames()) fs::rename(TempPath(s.out, name), s.out / name);
 
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         MonthStats total;

@@ -1,0 +1,466 @@
+// tsr2 simulate PASSAGE: sails a passage through the pilot charts with its vessel
+// profile and the user's settings, and prints the instant report, optionally the
+// legs and the predicted noon positions.
+#include "app/core/Folders.h"
+#include "app/core/Settings.h"
+#include "cli/Command.h"
+#include "climate/InstantReport.h"
+#include "climate/PPRoute.h"
+#include "navigation/CoordText.h"
+#include "navigation/Geodesy.h"
+#include "navigation/Units.h"
+#include "passage/Encoding.h"
+#include "passage/PassageFile.h"
+#include "passage/UserPrompts.h"
+#include "passage/VesselProfile.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+using tsr2::cli::CommandError;
+using tsr2::cli::JsonNumber;
+using tsr2::cli::JsonString;
+using tsr2::cli::UsageError;
+
+const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
+
+std::string Fixed(double v, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v + 0.0);
+    std::string s = buf;
+    if (s.find_first_of("123456789") == std::string::npos && s[0] == '-') s.erase(0, 1);
+    return s;
+}
+
+// Pads to `width` characters on screen (UTF-8 aware: the degree sign is two bytes).
+std::size_t ShownWidth(const std::string& s)
+{
+    std::size_t shown = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++shown;
+    return shown;
+}
+std::string Pad(const std::string& s, std::size_t width, bool right = false)
+{
+    const std::size_t shown = ShownWidth(s);
+    const std::string fill(shown < width ? width - shown : 0, ' ');
+    return right ? fill + s : s + fill;
+}
+
+// A date-time value as "2024-11-20 10:00" (to the minute).
+std::string DateTimeText(tsr2::TDateTime t) { return tsr2::DateTimeText(t); }
+
+// "12d 04h" for a number of days.
+std::string DurationText(double days)
+{
+    if (!(days >= 0)) return "-";
+    const long hours = std::lround(days * 24);
+    char buf[32];
+    if (hours >= 24)
+        std::snprintf(buf, sizeof buf, "%ldd %02ldh", hours / 24, hours % 24);
+    else
+        std::snprintf(buf, sizeof buf, "%ldh %02ldm", hours, std::lround(days * 1440) % 60);
+    return buf;
+}
+
+// Appends one blank and a cell to a table row.
+void Cell(std::string& row, const std::string& cell)
+{
+    row += ' ';
+    row += cell;
+}
+
+double NormalLon(double lon)
+{
+    while (lon > 180) lon -= 360;
+    while (lon < -180) lon += 360;
+    return lon;
+}
+
+std::string PositionText(double lat, double lon)
+{
+    return Pad(tsr2::FormatDegreesPrefixed("N", lat), 12, true) + "  " +
+           Pad(tsr2::FormatDegreesPrefixed("E", NormalLon(lon)), 13, true);
+}
+
+struct Units {
+    tsr2::UnitSettings u;
+    const char* Distance() const { return u.DistanceUnits == 1 ? "KM" : "NM"; }
+    const char* Speed() const { return u.SpeedUnits == 1 ? "m/s" : u.SpeedUnits == 2 ? "km/h" : "Kts"; }
+    const char* Wave() const { return u.WaveHeightUnits == 1 ? "m" : "Ft"; }
+    const char* Temperature() const { return u.TemperatureUnits == 1 ? "C" : "F"; }
+    double Dist(double nm) const { return tsr2::DistanceToDisplay(static_cast<float>(nm), u); }
+    double Spd(double kn) const { return tsr2::SpeedToDisplay(static_cast<float>(kn), u); }
+    double Len(double ft) const { return tsr2::LengthToDisplay(static_cast<float>(ft), u); }
+    double Temp(double f) const { return tsr2::TemperatureToDisplay(static_cast<float>(f), u); }
+};
+
+const char* AccuracyName(int gc) { return gc == 2 ? "high" : gc == 1 ? "medium" : "low"; }
+
+// One leg between consecutive passage points, summed over its segments.
+struct Leg {
+    std::size_t first = 0, last = 0;  // point indices of its ends
+    std::string from, to;
+    double gc = 0, rhumb = 0, course = 0, traveled = 0, time = 0, motoring = 0;
+    double reached = 0, left = 0, arrival = 0;
+    tsr2::VectorMean wind{}, current{};
+    double windSpeed = 0, drift = 0, currentTime = 0, wave = 0, sea = 0, air = 0, pressure = 0, calms = 0,
+           gales = 0;
+    std::array<double, 6> sailTime{};  // days by nearest speed-table column (1..5)
+};
+
+// Nearest column of the speed table for a relative wind angle.
+int PointOfSail(double angle, bool power)
+{
+    if (power) return 1 + std::clamp(static_cast<int>(std::floor((angle + 22.5) / 45)), 0, 4);
+    if (angle < 67.5) return 1;
+    return 1 + std::clamp(static_cast<int>(std::floor((angle - 22.5) / 45)), 0, 3);
+}
+
+std::vector<Leg> SumLegs(const tsr2::PassageSimulator& sim, const tsr2::TPassageStructure& passage, bool power)
+{
+    const auto& pts = sim.Points();
+    // Labels of the passage's own points, in order: waypoint numbers, or "Noon".
+    std::vector<std::string> labels;
+    for (const auto& w : passage.Waypoints)
+        labels.push_back(tsr2::IsNoonPosition(w) ? "Noon" : "WP" + std::to_string(w.WPNum));
+
+    std::vector<Leg> legs;
+    std::size_t k = 0;  // passage points seen
+    auto label = [&](std::size_t n) { return n < labels.size() ? labels[n] : std::string("?"); };
+    Leg cur;
+    tsr2::VectorMeanSum wind, current;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const auto& p = pts[i];
+        if (p.Kind == tsr2::PK_Passage) {
+            ++k;
+            if (i > 0) {
+                cur.last = i;
+                cur.to = label(k - 1);
+                cur.arrival = pts[i - 1].Arrival;
+                double c = 0, d = 0;
+                const double lat1 = static_cast<double>(pts[cur.first].Lat),
+                             lon1 = static_cast<double>(pts[cur.first].Lon);
+                tsr2::GreatCircleCourseDistance(lat1, lon1, static_cast<double>(p.Lat), static_cast<double>(p.Lon),
+                                                c, cur.gc);
+                tsr2::RhumbCourseDistance(lat1, lon1, static_cast<double>(p.Lat), static_cast<double>(p.Lon),
+                                          cur.course, d);
+                cur.rhumb = d;
+                cur.wind = wind.Result();
+                cur.current = current.Result();
+                if (cur.time > 0) {
+                    for (double* q : {&cur.windSpeed, &cur.wave, &cur.sea, &cur.air, &cur.pressure, &cur.calms,
+                                      &cur.gales})
+                        *q /= cur.time;
+                }
+                if (cur.currentTime > 0) cur.drift /= cur.currentTime;
+                legs.push_back(cur);
+            }
+            if (i + 1 == pts.size()) break;
+            cur = Leg{};
+            wind = {};
+            current = {};
+            cur.first = i;
+            cur.from = label(k - 1);
+            cur.reached = p.Reached;
+            cur.left = p.Left;
+        }
+        if (i + 1 == pts.size()) break;
+        const double t = p.SegmentTime;
+        cur.traveled += static_cast<double>(p.RhumbDistance) + p.BeatingExtra;
+        cur.time += t;
+        cur.motoring += p.MotoringTime;
+        wind.Add(p.WindDirection, static_cast<float>(t));
+        cur.windSpeed += p.WindSpeed * t;
+        cur.wave += p.WaveHeight * t;
+        cur.sea += p.SeaTemperature * t;
+        cur.air += p.AirTemperature * t;
+        cur.pressure += p.Pressure * t;
+        cur.calms += p.Calms * t;
+        cur.gales += p.Gales * t;
+        if (p.CurrentDrift != 0 && p.CurrentSet != 0) {
+            current.Add(p.CurrentSet, static_cast<float>(t));
+            cur.drift += p.CurrentDrift * t;
+            cur.currentTime += t;
+        }
+        if (p.MotoringTime > 0 && !power)
+            cur.sailTime[0] += t;  // motored: not a point of sail
+        else
+            cur.sailTime[static_cast<std::size_t>(PointOfSail(p.RelativeWindAngle, power))] += t;
+    }
+    return legs;
+}
+
+std::string ProfileSummary(const tsr2::TVessel_Profile& v, const Units& u)
+{
+    const bool power = v.VesselType == tsr2::VT_Power;
+    static const char* kDisp[] = {"heavy", "light", "multihull", "racer"};
+    std::string s = tsr2::Cp1252ToUtf8(v.VesselName.empty() ? "NoName" : v.VesselName) + " - ";
+    if (power) {
+        s += "power boat, cruising " + Fixed(u.Spd(v.CruisingSpeed), 1) + " " + u.Speed();
+    } else {
+        const int d = v.DisplacementType;
+        s += std::string(d >= 0 && d <= 3 ? kDisp[d] : "sail") + " sail boat, " +
+             Fixed(u.Len(v.WaterlineLength), 1) + " " + (u.u.WaveHeightUnits == 1 ? "m" : "ft") + " waterline";
+    }
+    s += ", " + std::to_string(v.SpeedPercent) + "% of table, minimum " + Fixed(u.Spd(v.MinimumSpeed), 1) + " " +
+         u.Speed() + ", fuel " + Fixed(v.FuelRate, 1) + "/h";
+    return s;
+}
+
+int RunSimulate(const std::vector<std::string>& args)
+{
+    tsr2::cli::ArgParser p("tsr2 simulate PASSAGE.tr2 [--month 1-12] [--legs] [--noon] [--json] [--config FILE]",
+                           "Sails a passage through the pilot charts with its vessel profile and prints the "
+                           "instant report: distances, elapsed time, fuel, speeds and the mean conditions met. "
+                           "Accuracy, data resolution, currents and units follow the settings.");
+    p.Positional("PASSAGE", "passage file (.tr2, or a legacy .psg)");
+    p.Option("month", "M",
+             "pilot chart month 1-12 when the passage has no departure date (default: the \"Month\" setting)");
+    p.Flag("legs", "also print one line per leg, and the time spent on each point of sail");
+    p.Flag("noon", "also print the predicted noon positions");
+    p.Flag("json", "print JSON (values in knots, nautical miles, feet and degrees F, plus the report's texts)");
+    p.Option("config", "FILE", "settings file (default: $TSR2_CONFIG or ~/.config/Kelpforge/TSR.ini)");
+    p.Epilog("Examples:\n"
+             "  tsr2 simulate \"Canaries to St Lucia.tr2\" --legs\n"
+             "  tsr2 simulate crossing.tr2 --month 12 --noon --json");
+    if (!p.Parse(args)) return 0;
+
+    if (p.Has("config")) tsr2::SetSettingsFile(p.Get("config"));
+    const bool json = p.Has("json");
+
+    // Settings, as the window would load them.
+    tsr2::SettingsRecord rec;
+    tsr2::LoadSettings(rec);
+    tsr2::SimulationSettings settings;
+    settings.GCResolution = rec.GCResolution;
+    settings.DataResolution = rec.DataResolution == 5 ? 5 : 1;
+    settings.DoNotUse5DegreeData = rec.DoNotUse5DegreeData;
+    settings.UseCurrents = rec.UseCurrents;
+    settings.AvgWindFlag = rec.AvgWindFlag;
+    settings.AvgCurrFlag = rec.AvgCurrFlag;
+    int month = tsr2::ReadInteger("Month", 1);
+    if (month < 1 || month > 12) month = 1;
+    if (p.Has("month")) month = p.GetInt("month", 1, 12);
+    settings.Month = month;
+    const Units units{rec.Units};
+
+    const std::string path = p.Arg("PASSAGE");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw CommandError{path + ": " + tsr2::msg::FileDoesNotExist};
+    std::string error;
+    std::ostringstream promptText;
+    tsr2::StreamPrompts prompts(promptText);
+    auto passage = tsr2::ReadPassageFile(path, error, &prompts, tsr2::ProgramFolder(), tsr2::NowDateTime());
+    if (!passage) throw CommandError{error};
+    // Messages from loading (a damaged profile, for example) go to the error stream.
+    if (!promptText.str().empty()) std::cerr << promptText.str();
+
+    tsr2::PilotChartReader reader(tsr2::ProgramPath("Pilot Chart Data/"));
+    tsr2::ReaderCellSource source(reader);
+    tsr2::PassageSimulator sim(source);
+    std::string simError;
+    try {
+        simError = sim.SimulatePassage(*passage, settings);
+    } catch (const tsr2::PilotChartError& e) {
+        throw CommandError{e.what()};
+    } catch (const std::invalid_argument& e) {
+        throw CommandError{std::string("a position of the passage is outside the globe (") + e.what() + ")"};
+    }
+    if (!simError.empty()) {
+        // The message's line break is "\n\r"; print it as one line break.
+        std::string text;
+        for (std::size_t i = 0; i < simError.size(); ++i) {
+            if (simError[i] == '\r' && i > 0 && simError[i - 1] == '\n') continue;
+            text += simError[i];
+        }
+        throw CommandError{text};
+    }
+
+    const auto& profile = passage->Profile;
+    const bool power = profile.VesselType == tsr2::VT_Power;
+    const bool dateMode = sim.DateMode();
+    const auto totals = tsr2::ComputeInstantReportTotals(sim.Points(), profile.FuelRate, settings.UseCurrents);
+    const auto order = tsr2::InstantReportOrder(rec.IRParams);
+    const auto lines = tsr2::FormatInstantReport(totals, order, rec.Units, settings.UseCurrents);
+    const auto legs = p.Has("legs") ? SumLegs(sim, *passage, power) : std::vector<Leg>{};
+    const std::string name = tsr2::Cp1252ToUtf8(tsr2::PassageCaption(*passage));
+    const int chartMonth = dateMode ? sim.DepartureMonth() : month;
+    const tsr2::TDateTime start = sim.Points().front().Left;
+    int waypoints = 0;
+    for (const auto& w : passage->Waypoints) waypoints += tsr2::IsNoonPosition(w) ? 0 : 1;
+
+    if (json) {
+        std::ostringstream o;
+        o << "{\n  \"passage\": " << JsonString(name) << ",\n  \"file\": " << JsonString(path)
+          << ",\n  \"profile\": {\"name\": " << JsonString(tsr2::Cp1252ToUtf8(profile.VesselName))
+          << ", \"file\": " << JsonString(profile.FileName) << ", \"vesselType\": " << profile.VesselType
+          << ", \"minimumSpeed\": " << JsonNumber(profile.MinimumSpeed, 2)
+          << ", \"fuelRate\": " << JsonNumber(profile.FuelRate, 2) << "}"
+          << ",\n  \"mode\": " << (dateMode ? "\"date\"" : "\"month\"") << ",\n  \"month\": " << chartMonth
+          << ",\n  \"departure\": " << (dateMode ? JsonString(DateTimeText(start)) : "null")
+          << ",\n  \"settings\": {\"gcResolution\": " << settings.GCResolution
+          << ", \"dataResolution\": " << settings.DataResolution
+          << ", \"doNotUse5DegreeData\": " << (settings.DoNotUse5DegreeData ? "true" : "false")
+          << ", \"useCurrents\": " << (settings.UseCurrents ? "true" : "false")
+          << ", \"avgWind\": " << (settings.AvgWindFlag ? "true" : "false")
+          << ", \"avgCurrent\": " << (settings.AvgCurrFlag ? "true" : "false") << "}"
+          << ",\n  \"waypoints\": " << waypoints << ",\n  \"segments\": " << sim.Count() - 1
+          << ",\n  \"report\": [";
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto& l = lines[i];
+            o << (i ? ",\n" : "\n") << "    {\"index\": " << l.Index << ", \"name\": " << JsonString(l.Name)
+              << ", \"value\": " << JsonNumber(totals.Value(l.Index), 4) << ", \"text\": " << JsonString(l.Value)
+              << "}";
+        }
+        o << "\n  ]";
+        if (p.Has("legs")) {
+            o << ",\n  \"legs\": [";
+            for (std::size_t i = 0; i < legs.size(); ++i) {
+                const Leg& g = legs[i];
+                o << (i ? ",\n" : "\n") << "    {\"from\": " << JsonString(g.from) << ", \"to\": " << JsonString(g.to)
+                  << ", \"greatCircleNM\": " << JsonNumber(g.gc, 2) << ", \"rhumbNM\": " << JsonNumber(g.rhumb, 2)
+                  << ", \"courseTrue\": " << JsonNumber(g.course, 1) << ", \"traveledNM\": " << JsonNumber(g.traveled, 2)
+                  << ", \"sailingDays\": " << JsonNumber(g.time, 4) << ", \"reached\": " << JsonNumber(g.reached, 5)
+                  << ", \"left\": " << JsonNumber(g.left, 5) << ", \"arrival\": " << JsonNumber(g.arrival, 5)
+                  << ", \"windFrom\": " << JsonNumber(g.wind.Direction, 1)
+                  << ", \"windKnots\": " << JsonNumber(g.windSpeed, 2)
+                  << ", \"currentSet\": " << (g.currentTime > 0 ? JsonNumber(g.current.Direction, 1) : "null")
+                  << ", \"currentKnots\": " << (g.currentTime > 0 ? JsonNumber(g.drift, 2) : "null")
+                  << ", \"waveFeet\": " << JsonNumber(g.wave, 2) << ", \"seaF\": " << JsonNumber(g.sea, 2)
+                  << ", \"airF\": " << JsonNumber(g.air, 2) << ", \"pressureMb\": " << JsonNumber(g.pressure, 1)
+                  << ", \"calmsPercent\": " << JsonNumber(g.calms, 2) << ", \"galesPercent\": " << JsonNumber(g.gales, 2)
+                  << ", \"motoringDays\": " << JsonNumber(g.motoring, 4) << ", \"pointsOfSailDays\": {";
+                for (int c = 1; c <= (power ? 5 : 4); ++c)
+                    o << (c > 1 ? ", " : "") << JsonString(tsr2::SpeedColumnName(profile.VesselType, c)) << ": "
+                      << JsonNumber(g.sailTime[static_cast<std::size_t>(c)], 4);
+                if (!power) o << ", \"Motoring\": " << JsonNumber(g.sailTime[0], 4);
+                o << "}}";
+            }
+            o << "\n  ]";
+        }
+        if (p.Has("noon")) {
+            o << ",\n  \"noon\": [";
+            bool firstNoon = true;
+            for (std::size_t i = 0; i + 1 < sim.Count(); ++i)
+                for (const auto& n : sim.NoonPositions(i)) {
+                    o << (firstNoon ? "\n" : ",\n") << "    {\"lat\": " << JsonNumber(n.Lat, 5)
+                      << ", \"lon\": " << JsonNumber(NormalLon(n.Lon), 5) << ", \"dateTime\": " << JsonNumber(n.DateTime, 5)
+                      << ", \"date\": " << JsonString(DateTimeText(n.DateTime)) << ", \"segment\": " << i << "}";
+                    firstNoon = false;
+                }
+            o << "\n  ]";
+        }
+        o << "\n}\n";
+        std::cout << o.str();
+        return 0;
+    }
+
+    // --- text ---
+    std::ostringstream o;
+    auto field = [&](const char* label, const std::string& value) { o << Pad(label, 11) << value << "\n"; };
+    field("Passage", name + "  (" + path + ")");
+    field("Vessel", ProfileSummary(profile, units));
+    if (dateMode)
+        field("Departure", DateTimeText(start) + ", pilot charts follow the clock (from " +
+                               kMonthNames[chartMonth - 1] + ")");
+    else
+        field("Month", std::string(kMonthNames[month - 1]) + " pilot charts (no departure date set)");
+    field("Settings", std::string(AccuracyName(settings.GCResolution)) + " accuracy, " +
+                          std::to_string(settings.DataResolution) + "-degree data" +
+                          (settings.DataResolution == 1 && !settings.DoNotUse5DegreeData ? " (5-degree fallback)" : "") +
+                          ", currents " + (settings.UseCurrents ? "on" : "off") + ", wind by " +
+                          (settings.AvgWindFlag ? "average of all directions" : "highest occurrence"));
+    field("Route", std::to_string(waypoints) + " waypoints, " + std::to_string(sim.Count() - 1) + " segments");
+    if (dateMode) field("Arrival", DateTimeText(sim.Points()[sim.Count() - 2].Arrival));
+
+    o << "\nInstant Report\n";
+    for (const auto& l : lines) o << "  " << Pad(l.Caption, 24) << Pad(l.Value, 12, true) << "\n";
+
+    if (p.Has("legs")) {
+        const std::string D = units.Distance(), S = units.Speed();
+        o << "\nLegs (distances in " << D << ", speeds in " << S << ", waves in " << units.Wave()
+          << ", temperatures in " << units.Temperature() << ")\n";
+        const std::vector<std::pair<std::string, std::size_t>> cols = {
+            {"Leg", 12},   {"Great C.", 9}, {"Rhumb", 8}, {"Sailed", 8},   {"Course", 7}, {"Sailing", 9},
+            {"Arrives", 17}, {"Wind", 11},   {"Current", 11}, {"Waves", 6}, {"Sea/Air", 11}, {"Calms", 6},
+            {"Gales", 6}};
+        std::string head = "  ";
+        for (std::size_t c = 0; c < cols.size(); ++c)
+            head += (c == 0 ? Pad(cols[c].first, cols[c].second) : " " + Pad(cols[c].first, cols[c].second, true));
+        o << head << "\n";
+        for (const Leg& g : legs) {
+            std::string row = "  " + Pad(g.from + "-" + g.to, 12) + " ";
+            row += Pad(Fixed(units.Dist(g.gc), 1), 9, true) + " ";
+            row += Pad(Fixed(units.Dist(g.rhumb), 1), 8, true) + " ";
+            row += Pad(Fixed(units.Dist(g.traveled), 1), 8, true) + " ";
+            row += Pad(tsr2::FormatZeroPadded(0, std::fmod(std::round(g.course), 360.0)) + "\u00B0", 7, true) + " ";
+            row += Pad(DurationText(g.time), 9, true) + " ";
+            row += Pad(dateMode ? DateTimeText(g.arrival) : "day " + Fixed(g.arrival - start, 1), 17, true) + " ";
+            row += Pad(tsr2::FormatZeroPadded(0, std::fmod(std::round(g.wind.Direction), 360.0)) + "\u00B0 " +
+                           Fixed(units.Spd(g.windSpeed), 1),
+                       11, true) + " ";
+            row += Pad(g.currentTime > 0 ? tsr2::FormatZeroPadded(0, std::fmod(std::round(g.current.Direction), 360.0)) +
+                                               "\u00B0 " + Fixed(units.Spd(g.drift), 1)
+                                         : "-",
+                       11, true) + " ";
+            row += Pad(Fixed(units.Len(g.wave), 1), 6, true) + " ";
+            row += Pad(Fixed(units.Temp(g.sea), 0) + "/" + Fixed(units.Temp(g.air), 0), 11, true) + " ";
+            row += Pad(Fixed(g.calms, 1) + "%", 6, true) + " ";
+            row += Pad(Fixed(g.gales, 1) + "%", 6, true);
+            o << row << "\n";
+            if (g.left - g.reached > 1e-9)
+                o << "  " << Pad("", 12) << " waits " << DurationText(g.left - g.reached) << " at " << g.from << "\n";
+        }
+
+        o << "\nTime on each point of sail (hours)\n";
+        const int ncol = power ? 5 : 4;
+        std::string h = "  " + Pad("Leg", 12);
+        for (int c = 1; c <= ncol; ++c) Cell(h, Pad(tsr2::SpeedColumnName(profile.VesselType, c), 11, true));
+        if (!power) Cell(h, Pad("Motoring", 11, true));
+        o << h << "\n";
+        std::array<double, 6> total{};
+        for (const Leg& g : legs) {
+            std::string row = "  " + Pad(g.from + "-" + g.to, 12);
+            for (int c = 1; c <= ncol; ++c) Cell(row, Pad(Fixed(g.sailTime[static_cast<std::size_t>(c)] * 24, 1), 11, true));
+            if (!power) Cell(row, Pad(Fixed(g.sailTime[0] * 24, 1), 11, true));
+            for (std::size_t c = 0; c < total.size(); ++c) total[c] += g.sailTime[c];
+            o << row << "\n";
+        }
+        if (legs.size() > 1) {
+            std::string row = "  " + Pad("Total", 12);
+            for (int c = 1; c <= ncol; ++c) Cell(row, Pad(Fixed(total[static_cast<std::size_t>(c)] * 24, 1), 11, true));
+            if (!power) Cell(row, Pad(Fixed(total[0] * 24, 1), 11, true));
+            o << row << "\n";
+        }
+    }
+
+    if (p.Has("noon")) {
+        o << "\nPredicted noon positions\n";
+        if (sim.AllNoonPositions().empty()) {
+            o << "  (none: the passage ends before its first noon)\n";
+        } else {
+            o << "  " << Pad("Day", 5, true) << "  " << Pad("Date", 16) << "  " << Pad("Latitude", 12, true) << "  "
+              << Pad("Longitude", 13, true) << "\n";
+            for (const auto& n : sim.AllNoonPositions())
+                o << "  " << Pad(Fixed(n.DateTime - start, 1), 5, true) << "  "
+                  << (dateMode ? DateTimeText(n.DateTime) : Pad("", 16)) << "  " << PositionText(n.Lat, n.Lon) << "\n";
+        }
+    }
+    std::cout << o.str();
+    return 0;
+}
+
+tsr2::cli::Registrar reg{"simulate", "sail a passage through the pilot charts: instant report, legs, noon positions",
+                         RunSimulate};
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "passage/FileIO.h"
+#include "passage/UserPrompts.h"
+#include "passage/PassageFile.h"
+#include "passage/VesselProfile.h"
+#include "tests/passage/TestFiles.h"
+#include "tests/support/RunTsr2.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tsr2;
+using tsr2::test::RunTsr2;
+using tsr2::test::TempDir;
+
+namespace {
+std::string Q(const std::string& path) { return "'" + path + "'"; }
+}  // namespace
+
+TEST(SamplePassages, ShipAndLoad)
+{
+    const std::string share = TSR2_SHARE_DIR;
+    TVessel_Profile noName;
+    EXPECT_EQ(LoadVesselProfile(share + "/NoName.VP", noName, nullptr, share + "/"), ProfileLoad::Loaded);
+    EXPECT_EQ(noName.VesselName, "NoName");
+
+    int passages = 0;
+    for (const auto& e : std::filesystem::directory_iterator(share + "/Sample Passages")) {
+        if (e.path().extension() != ".TR2") continue;
+        ++passages;
+        RecordingPrompts prompts;
+        std::string error;
+        auto p = ReadPassageFile(e.path().string(), error, &prompts, share + "/", 45000);
+        ASSERT_TRUE(p) << error;
+        EXPECT_TRUE(prompts.entries.empty()) << e.path();
+        EXPECT_GE(WaypointCount(*p), 5) << e.path();
+        EXPECT_FALSE(p->Profile.FileName.empty()) << e.path() << ": its profile ships beside it";
+        EXPECT_NE(p->Profile.VesselName, "NoName") << e.path();
+        EXPECT_EQ(p->Waypoints.front().DateType, DT_Departure) << e.path();
+        for (const auto& r : p->Waypoints) {
+            EXPECT_LE(std::fabs(r.Lat), 90);
+            EXPECT_LE(std::fabs(r.Lon), 180);
+        }
+    }
+    EXPECT_GE(passages, 5);
+}
+
+TEST(PassageCommand, ShowConvertAndErrors)
+{
+    TempDir dir;
+    const std::string sample = std::string(TSR2_SHARE_DIR) + "/Sample Passages/Newport to Bermuda.TR2";
+    auto r = RunTsr2("passage show " + Q(sample));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Version:      0.0.2.0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Departure Date/Time"), std::string::npos);
+    EXPECT_NE(r.out.find("Offshore Racer 46.VP"), std::string::npos);
+
+    r = RunTsr2("passage show --json " + Q(sample));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\"records\": ["), std::string::npos);
+
+    // A legacy file converts to .TR2 and shows the same records.
+    ByteWriter w;
+    w.String16("1.0");
+    w.String16("legacy");
+    w.Bytes(std::string(50, '\0'));
+    for (int i = 0; i < 50; ++i) {
+        w.F32(static_cast<float>(i));
+        w.F32(static_cast<float>(-i));
+        w.Bytes(std::string(2, '\0'));
+        w.String16("");
+        w.Bytes(std::string(28, '\0'));
+    }
+    w.S16(4);
+    w.Bytes(std::string(2 + 2 + 2, '\0'));
+    w.String16("Old");
+    w.String16("");
+    w.U16(0);
+    w.S16(30);
+    w.S16(0);
+    w.S16(1);
+    w.S16(1);
+    w.S16(100);
+    for (int i = 0; i < 70; ++i) w.F32(5);
+    w.F32(7);
+    w.String16("");
+    w.F32(1);
+    tsr2::test::WriteBytes(dir / "old.PSG", w.Data());
+
+    r = RunTsr2("passage convert " + Q(dir / "old.PSG") + " " + Q(dir / "new.txt"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("The Passage must be saved with the .TR2 file extension."), std::string::npos);
+
+    r = RunTsr2("passage convert " + Q(dir / "old.PSG") + " " + Q(dir / "new.tr2") + " --save-profile " +
+                Q(dir / "old.vp"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string error;
+    auto p = ReadPassageFile(dir / "new.tr2", error, nullptr, TSR2_SHARE_DIR "/", 1);
+    ASSERT_TRUE(p) << error;
+    EXPECT_EQ(p->Count, 4);
+    EXPECT_EQ(p->Profile.VesselName, "Old");
+    EXPECT_EQ(p->Profile.FileName, dir / "old.vp");
+
+    tsr2::test::WriteBytes(dir / "bad.TR2", "\x07");
+    r = RunTsr2("passage show " + Q(dir / "bad.TR2"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("bad.TR2"), std::string::npos);
+    EXPECT_NE(r.out.find("ends early"), std::string::npos);
+}
+
+TEST(ProfileCommand, NewAndShow)
+{
+    TempDir dir;
+    auto r = RunTsr2("profile new --power --cruising 10 --power-level medium " + Q(dir / "p.vp"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    TVessel_Profile v;
+    ASSERT_EQ(LoadVesselProfile(dir / "p.vp", v, nullptr, ""), ProfileLoad::Loaded);
+    EXPECT_EQ(v.VesselType, VT_Power);
+    EXPECT_NEAR(v.SpeedTable[11][1], 0.7, 1e-5);
+
+    r = RunTsr2("profile show " + Q(dir / "p.vp"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("From Abeam"), std::string::npos);
+    EXPECT_NE(r.out.find("(version 2)"), std::string::npos);
+
+    r = RunTsr2("profile new --displacement floaty " + Q(dir / "x.vp"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.vp"));
+}

@@ -1,0 +1,167 @@
+#include "passage/Passage.h"
+#include "passage/PassageFile.h"
+#include "tests/passage/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace tsr2;
+using tsr2::test::TempDir;
+
+namespace {
+
+struct Host : PassageCommandHost {
+    std::string last = "/docs/My Passages/";
+    std::vector<std::string> recent;
+    int profileSaves = 0;
+    std::string profileTarget;
+    std::string LastDirectory() override { return last; }
+    void SetLastDirectory(const std::string& folder) override { last = folder; }
+    void AddRecentFile(const std::string& path) override { recent.push_back(path); }
+    bool SaveProfileAs(TPassageStructure& p) override
+    {
+        ++profileSaves;
+        if (profileTarget.empty()) return false;
+        p.Profile.FileName = profileTarget;
+        return true;
+    }
+};
+
+class Commands : public ::testing::Test {
+protected:
+    TempDir dir;
+    RecordingPrompts prompts;
+    PassageWorkspace ws{&prompts};
+    Host host;
+
+    void SetUp() override { ws.SetDefaultProfileSource([] { return std::optional<std::string>(""); }); }
+
+    TPassageStructure& NewWithPoints()
+    {
+        ws.AddWaypoint(1, 2);
+        ws.AddWaypoint(3, 4);
+        return *ws.Active();
+    }
+};
+
+}  // namespace
+
+TEST_F(Commands, SaveWithoutAPassage)
+{
+    EXPECT_FALSE(SavePassageCommand(ws, host));
+    EXPECT_EQ(prompts.LastText(), "There are no open passages to save.");
+    EXPECT_FALSE(ClosePassageCommand(ws, host));
+    EXPECT_EQ(prompts.LastText(), "There is no open passage to close.");
+}
+
+TEST_F(Commands, SaveNewPassageAsksForANameAndOffersTheProfile)
+{
+    TPassageStructure& p = NewWithPoints();
+    const std::string path = dir / "Trip.TR2";
+    host.profileTarget = dir / "boat.vp";
+    prompts.saveResults = {path};
+    prompts.answers = {Answer::Yes};
+    ASSERT_TRUE(SavePassageCommand(ws, host));
+    ASSERT_EQ(prompts.dialogs.size(), 1u);
+    EXPECT_EQ(prompts.dialogs[0].title, "Save Passage As...");
+    EXPECT_EQ(prompts.dialogs[0].initialDir, "/docs/My Passages/");
+    EXPECT_EQ(prompts.dialogs[0].filter, "TSR2 Files (*.tr2)|*.TR2");
+    EXPECT_TRUE(prompts.dialogs[0].overwritePrompt);
+    EXPECT_EQ(prompts.entries.back().text,
+              "The Vessel Profile associated with this passage has never been saved.  Would you like to save the "
+              "associated Vessel Profile now?");
+    EXPECT_EQ(host.profileSaves, 1);
+    EXPECT_EQ(p.FileName, path);
+    EXPECT_TRUE(p.Saved);
+    EXPECT_EQ(host.last, dir.path().string() + "/");
+    EXPECT_NE(tsr2::test::ReadBytes(path).find("boat.vp"), std::string::npos)
+        << "written again so the new profile path is stored";
+
+    // Saving again writes straight to the file.
+    prompts.dialogs.clear();
+    ws.AddWaypoint(5, 6);
+    ASSERT_TRUE(SavePassageCommand(ws, host));
+    EXPECT_TRUE(prompts.dialogs.empty());
+    EXPECT_TRUE(p.Saved);
+}
+
+TEST_F(Commands, WrongExtensionAndCancelLeaveThePassageUnsaved)
+{
+    TPassageStructure& p = NewWithPoints();
+    prompts.saveResults = {dir / "trip.txt"};
+    EXPECT_FALSE(SavePassageCommand(ws, host));
+    EXPECT_EQ(prompts.LastText(), "The Passage must be saved with the .TR2 file extension.");
+    EXPECT_EQ(prompts.entries.back().kind, MessageKind::Error);
+    EXPECT_FALSE(p.Saved);
+    EXPECT_FALSE(std::filesystem::exists(dir / "trip.txt"));
+
+    EXPECT_FALSE(SavePassageCommand(ws, host)) << "dialog cancelled";
+    EXPECT_FALSE(p.Saved) << "a cancelled save must not hide unsaved changes";
+}
+
+TEST_F(Commands, SavingALegacyPassageProposesTheTR2Name)
+{
+    TPassageStructure& p = NewWithPoints();
+    p.FileName = dir / "ROUTE.PSG";
+    EXPECT_FALSE(SavePassageCommand(ws, host));
+    ASSERT_EQ(prompts.dialogs.size(), 1u);
+    EXPECT_EQ(prompts.dialogs[0].initialDir, dir.path().string() + "/");
+    EXPECT_EQ(prompts.dialogs[0].fileName, "ROUTE.TR2");
+
+    prompts.dialogs.clear();
+    EXPECT_FALSE(SavePassageAsCommand(ws, host));
+    EXPECT_EQ(prompts.dialogs[0].fileName, "ROUTE.TR2");
+    EXPECT_EQ(prompts.dialogs[0].initialDir, "/docs/My Passages/");
+}
+
+TEST_F(Commands, CloseAsksAboutUnsavedChanges)
+{
+    NewWithPoints();
+    prompts.answers = {Answer::Cancel};
+    EXPECT_FALSE(ClosePassageCommand(ws, host));
+    EXPECT_EQ(ws.PassageCount(), 1);
+    EXPECT_EQ(prompts.entries.back().text, "Would you like to save the changes you made to Unnamed Passage?");
+    EXPECT_EQ(prompts.entries.back().kind, MessageKind::Warning);
+
+    prompts.answers = {Answer::Yes};  // then the save dialog is cancelled
+    EXPECT_FALSE(ClosePassageCommand(ws, host));
+    EXPECT_EQ(ws.PassageCount(), 1) << "a passage whose save did not happen stays open";
+
+    prompts.answers = {Answer::No};
+    EXPECT_TRUE(ClosePassageCommand(ws, host));
+    EXPECT_EQ(ws.PassageCount(), 0);
+    EXPECT_TRUE(host.recent.empty()) << "only passages with a file enter the recent list";
+}
+
+TEST_F(Commands, ExitCheckClosesSavedPassagesAndStopsOnCancel)
+{
+    TPassageStructure& a = NewWithPoints();
+    a.FileName = dir / "a.TR2";
+    std::string error;
+    ASSERT_TRUE(WritePassageFile(ws, a.FileName));
+    ws.NewPassage();
+    ws.AddWaypoint(0, 0);
+    ws.NewPassage();
+    prompts.answers = {Answer::Cancel};
+    EXPECT_FALSE(ExitCheck(ws, host));
+    EXPECT_EQ(ws.PassageCount(), 2) << "the saved first passage closed, the rest stay";
+    EXPECT_EQ(host.recent, std::vector<std::string>{dir / "a.TR2"});
+
+    prompts.answers = {Answer::No, Answer::No};
+    EXPECT_TRUE(ExitCheck(ws, host));
+    EXPECT_EQ(ws.PassageCount(), 0);
+}
+
+TEST_F(Commands, OpenRemembersTheFolder)
+{
+    TPassageStructure& p = NewWithPoints();
+    ASSERT_TRUE(WritePassageFile(ws, dir / "one.TR2"));
+    (void)p;
+    prompts.openResults = {{dir / "one.TR2"}};
+    ASSERT_TRUE(OpenPassageCommand(ws, host));
+    EXPECT_EQ(ws.PassageCount(), 2);
+    EXPECT_EQ(prompts.dialogs[0].title, "Open Passage");
+    EXPECT_EQ(prompts.dialogs[0].filter,
+              "Passage Files|*.TR2;*.PSG|TSR2 Passages (*.tr2)|*.TR2|TSR 1.x Passages (*.psg)|*.PSG");
+    EXPECT_TRUE(prompts.dialogs[0].multiSelect);
+    EXPECT_EQ(host.last, dir.path().string() + "/");
+}

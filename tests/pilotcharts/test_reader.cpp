@@ -1,0 +1,285 @@
+// Record addressing, 5-degree widening, the open-file cache and damaged files,
+// on small fixture files written here.
+#include "climate/PilotChart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using tsr2::PilotChartCell;
+using tsr2::PilotChartError;
+using tsr2::PilotChartReader;
+
+namespace {
+
+void PutWord(std::vector<unsigned char>& b, std::size_t at, int v)
+{
+    b[at] = static_cast<unsigned char>(v & 0xFF);
+    b[at + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+}
+
+// Fixture files: every record carries its own row and column, and the month.
+class PilotChartFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("tsr2_pch_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        for (int month : {1, 2}) {
+            Write1(month);
+            Write5(month);
+        }
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void Write1(int month)
+    {
+        std::vector<unsigned char> b(tsr2::kPilotChart1Size, 0);
+        for (int i = 0; i < 180 * 360; ++i) {
+            const std::size_t r = static_cast<std::size_t>(i) * 84;
+            PutWord(b, r + 74, i / 360);    // Pressure = row
+            PutWord(b, r + 78, i % 360);    // SeaTemperature = column
+            PutWord(b, r + 82, month);      // DewPoint = month
+            PutWord(b, r + 72, 1000 + i % 7);
+        }
+        Save("01", month, b);
+    }
+    void Write5(int month)
+    {
+        std::vector<unsigned char> b(tsr2::kPilotChart5Size, 0);
+        for (int i = 0; i < 36 * 72; ++i) {
+            const std::size_t r = static_cast<std::size_t>(i) * 50;
+            PutWord(b, r + 40, i / 72);  // pressure = row
+            PutWord(b, r + 44, i % 72);  // sea temperature = column
+            PutWord(b, r + 48, month);   // dew point = month
+        }
+        Save("05", month, b);
+    }
+    void Save(const char* res, int month, const std::vector<unsigned char>& b)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "%s%.2d.pch", res, month);
+        std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    std::string Folder() const { return dir_.string(); }
+
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST(PilotChartIndex, PositionsToRecords)
+{
+    struct Case {
+        int resolution;
+        double lat, lon;
+        std::size_t index;
+    } cases[] = {
+        {1, 0.5, 0.5, 90 * 360 + 180},       // 32580
+        {1, -0.5, -0.5, 89 * 360 + 179},     // 32219
+        {1, 0.5, 190.0, 90 * 360 + 10},      // 190 is -170
+        {1, 0.5, -170.0, 90 * 360 + 10},
+        {1, 0.5, -190.0, 90 * 360 + 350},    // -190 is 170
+        {1, 0.5, 550.0, 90 * 360 + 10},      // more than one turn
+        {1, 0.5, 360.0, 90 * 360 + 180},
+        {1, -90.0, -180.0, 0},
+        {1, 89.9, 179.9, 180 * 360 - 1},
+        {1, 90.0, 0.5, 179 * 360 + 180},     // clamped into the last row
+        {1, 0.5, 180.0, 90 * 360 + 359},     // clamped into the last column, not the next row
+        {1, 90.0, 180.0, 180 * 360 - 1},
+        {5, 12.3, -62.7, 20 * 72 + 23},      // 1463
+        {5, 90.0, 180.0, 36 * 72 - 1},
+        {5, -90.0, -180.0, 0},
+        {5, -0.1, 0.1, 17 * 72 + 36},
+    };
+    for (const Case& c : cases) {
+        const std::size_t got = c.resolution == 1 ? tsr2::PilotChartIndex1(c.lon, c.lat) : tsr2::PilotChartIndex5(c.lon, c.lat);
+        EXPECT_EQ(got, c.index) << c.resolution << " deg, " << c.lat << ", " << c.lon;
+    }
+}
+
+TEST(PilotChartIndex, RejectsPositionsOffTheGlobe)
+{
+    for (double lat : {90.01, -91.0, std::nan(""), double(INFINITY)})
+        EXPECT_THROW(tsr2::PilotChartIndex1(0.0, lat), std::invalid_argument) << lat;
+    EXPECT_THROW(tsr2::PilotChartIndex5(std::nan(""), 0.0), std::invalid_argument);
+}
+
+TEST(PilotChartWidening, FiveDegreeRecordBecomesCell)
+{
+    struct Case {
+        int calms;       // 1/100 %
+        int wave;        // 1/1000 ft
+        int windCalms;   // expected whole %
+        int waveHeight;  // expected 1/100 ft
+    } cases[] = {
+        {1250, 6404, 12, 640},   // 12.5 % rounds to even
+        {1350, 6409, 14, 640},   // 13.5 % rounds to even; wave truncated
+        {1251, 9, 13, 0},
+        {0, 32767, 0, 32767},    // no wave data stays no data
+        {-100, 32767, -1, 32767},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> r(50, 0);
+        for (int k = 0; k < 8; ++k) {
+            PutWord(r, 2 * k, 1000 + k);
+            PutWord(r, 16 + 2 * k, 100 * k);
+        }
+        PutWord(r, 32, c.calms);
+        r[34] = 18;
+        r[35] = 2;
+        r[36] = 255;
+        r[37] = 77;
+        PutWord(r, 38, 2563);
+        PutWord(r, 40, 10064);
+        PutWord(r, 42, c.wave);
+        PutWord(r, 44, 5144);
+        PutWord(r, 46, -1234);
+        PutWord(r, 48, 4237);
+        PilotChartCell cell;
+        std::memset(&cell, 0x55, sizeof cell);  // leftovers of an earlier cell
+        tsr2::WidenFiveDegreeRecord(r.data(), cell);
+        for (int k = 0; k < 8; ++k) {
+            EXPECT_EQ(cell.WindSpeed[k], 1000 + k);
+            EXPECT_EQ(cell.WindFrequency[k], 100 * k);
+            EXPECT_EQ(cell.CurrentSpeed[k], tsr2::kPilotChartNoRose);  // no currents at 5 degrees
+        }
+        EXPECT_TRUE(tsr2::CurrentRoseAbsent(cell));
+        EXPECT_EQ(tsr2::CurrentDirection(cell, 1), 0);
+        EXPECT_EQ(cell.WindCalms, c.windCalms) << c.calms;
+        EXPECT_EQ(cell.WaveHeight, c.waveHeight) << c.wave;
+        EXPECT_EQ(cell.GalePercent, 18);
+        EXPECT_EQ(cell.HeavyIcingPercent, 2);
+        EXPECT_EQ(cell.LightIcingPercent, 255);
+        EXPECT_EQ(cell.MeanWindSpeed, 2563);
+        EXPECT_EQ(cell.Pressure, 10064);
+        EXPECT_EQ(cell.SeaTemperature, 5144);
+        EXPECT_EQ(cell.AirTemperature, -1234);
+        EXPECT_EQ(cell.DewPoint, 4237);
+    }
+}
+
+TEST_F(PilotChartFiles, ReadsTheAddressedRecord)
+{
+    PilotChartReader reader(Folder());
+    struct Case {
+        int resolution;
+        double lat, lon;
+        int row, col;
+    } cases[] = {
+        {1, 0.5, 0.5, 90, 180}, {1, -0.5, -0.5, 89, 179}, {1, 15.5, -39.5, 105, 140}, {1, 90.0, 180.0, 179, 359},
+        {1, -89.5, 190.0, 0, 10}, {5, 12.3, -62.7, 20, 23}, {5, 90.0, 180.0, 35, 71}, {5, -90.0, -180.0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const PilotChartCell& cell = reader.Read(c.resolution, 1, c.lon, c.lat);
+        EXPECT_EQ(cell.Pressure, c.row) << c.lat << ", " << c.lon;
+        EXPECT_EQ(cell.SeaTemperature, c.col) << c.lat << ", " << c.lon;
+        EXPECT_EQ(&cell, &reader.Cell());
+    }
+}
+
+TEST_F(PilotChartFiles, CacheKeepsEachMonthOpenAndReadsTheRightFile)
+{
+    PilotChartReader reader(Folder());
+    for (int i = 0; i < 100; ++i) reader.Read(1, 1, i * 0.7, 10.0);
+    EXPECT_EQ(reader.OpenCount(), 1);
+    for (int i = 0; i < 4; ++i) {
+        const int month = 1 + i % 2;
+        EXPECT_EQ(reader.Read(1, month, 0.5, 0.5).DewPoint, month);
+        EXPECT_EQ(reader.Month(), month);
+    }
+    EXPECT_EQ(reader.Read(5, 2, 0.5, 0.5).DewPoint, 2);
+    EXPECT_EQ(reader.Resolution(), 5);
+    EXPECT_EQ(reader.Read(1, 2, 0.5, 0.5).DewPoint, 2);
+    EXPECT_EQ(reader.OpenCount(), 3);  // 0101, 0102, 0502: each opened once
+}
+
+TEST_F(PilotChartFiles, MonthBelowOneKeepsTheCell)
+{
+    PilotChartReader reader(Folder());
+    reader.Read(1, 2, -39.5, 15.5);
+    const PilotChartCell before = reader.Cell();
+    reader.Read(1, 0, 100.0, -50.0);
+    EXPECT_EQ(std::memcmp(&before, &reader.Cell(), sizeof before), 0);
+    EXPECT_EQ(reader.Month(), 2);
+}
+
+TEST_F(PilotChartFiles, BadArgumentsAreRejected)
+{
+    PilotChartReader reader(Folder());
+    EXPECT_THROW(reader.Read(2, 1, 0, 0), std::invalid_argument);
+    EXPECT_THROW(reader.Read(1, 13, 0, 0), std::invalid_argument);
+    EXPECT_THROW(reader.Read(1, 1, 0, 95), std::invalid_argument);
+}
+
+TEST_F(PilotChartFiles, MissingFileNamesItAndKeepsTheCell)
+{
+    PilotChartReader reader(Folder());
+    reader.Read(1, 1, 0.5, 0.5);
+    const PilotChartCell before = reader.Cell();
+    try {
+        reader.Read(1, 3, 0.5, 0.5);
+        FAIL() << "no error for a missing file";
+    } catch (const PilotChartError& e) {
+        EXPECT_EQ(e.GetKind(), PilotChartError::Kind::MissingFile);
+        EXPECT_NE(std::string(e.what()).find("0103.pch"), std::string::npos) << e.what();
+        EXPECT_EQ(e.Path(), reader.FilePath(1, 3));
+    }
+    EXPECT_EQ(std::memcmp(&before, &reader.Cell(), sizeof before), 0);
+    EXPECT_EQ(reader.Month(), 1);
+    // The open file is still usable afterwards.
+    EXPECT_EQ(reader.Read(1, 1, -0.5, -0.5).Pressure, 89);
+}
+
+TEST_F(PilotChartFiles, DamagedFilesAreRefusedWhole)
+{
+    struct Case {
+        const char* name;
+        int resolution, month;
+        std::size_t size;
+    } cases[] = {
+        {"0103.pch", 1, 3, tsr2::kPilotChart1Size - 84},  // cut short by one record
+        {"0104.pch", 1, 4, 0},
+        {"0105.pch", 1, 5, tsr2::kPilotChart1Size + 1},
+        {"0503.pch", 5, 3, tsr2::kPilotChart5Size - 50},
+        {"0504.pch", 5, 4, tsr2::kPilotChart1Size},       // a 1-degree file under a 5-degree name
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir_ / c.name, std::ios::binary) << std::string(c.size, '\0');
+        PilotChartReader reader(Folder());
+        try {
+            // The last record would lie past the end of the short files.
+            reader.Read(c.resolution, c.month, 179.5, 89.5);
+            ADD_FAILURE() << c.name << " accepted";
+        } catch (const PilotChartError& e) {
+            EXPECT_EQ(e.GetKind(), PilotChartError::Kind::DamagedFile) << c.name;
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.name), std::string::npos) << what;
+            EXPECT_NE(what.find("damaged"), std::string::npos) << what;
+        }
+    }
+    fs::create_directory(dir_ / "0106.pch");
+    PilotChartReader reader(Folder());
+    EXPECT_THROW(reader.Read(1, 6, 0, 0), PilotChartError);
+}
+
+TEST_F(PilotChartFiles, GlobalEntryPointsShareOneCurrentCell)
+{
+    tsr2::SetPilotChartFolder(Folder());
+    tsr2::ReadPilotChartCell(1, 2, 0.5, 0.5);
+    EXPECT_EQ(tsr2::CurrentPilotChartCell().Pressure, 90);
+    EXPECT_EQ(tsr2::CurrentPilotChartCell().DewPoint, 2);
+    EXPECT_EQ(tsr2::GlobalPilotChartReader().Month(), 2);
+    tsr2::ReadPilotChartCell(5, 1, 0.5, 0.5);
+    EXPECT_EQ(tsr2::CurrentPilotChartCell().Pressure, 18);
+    EXPECT_EQ(tsr2::CurrentDirection(1), 0);  // 5-degree cells carry no currents
+}
