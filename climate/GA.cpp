@@ -564,6 +564,8 @@ bool InsertOptimisedWaypoints(PassageWorkspace& workspace, int firstNumber, std:
 {
     const TPassageStructure* passage = workspace.Active();
     if (!passage || firstNumber < 1 || IndexOfWaypoint(*passage, firstNumber + 1) < 0) return false;
+    // All or nothing: a passage that cannot take every new point gets none of them.
+    if (passage->Waypoints.size() + result.size() > static_cast<std::size_t>(MaxPassageRecords)) return false;
     for (std::size_t k = result.size(); k-- > 0;) {
         const double lat = MapUnitsToDegrees(DegreesToMapUnits(result[k].Lat));
         const double lon = MapUnitsToDegrees(DegreesToMapUnits(result[k].Lon));

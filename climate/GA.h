@@ -286,8 +286,8 @@ void DrawPopulation(const RouteOptimiser& optimiser, int gcLinesColor, const Pop
 // Writes the new waypoints into the active passage of `workspace`: genes n .. 1, each
 // inserted in front of waypoint number firstNumber + 1, so that they end up in gene
 // order between waypoints firstNumber and firstNumber + 1. Positions pass through the
-// map's unit (1/5,400,000 degree). Returns false when the passage has no waypoint
-// firstNumber + 1 (nothing is inserted).
+// map's unit (1/5,400,000 degree). Returns false, inserting nothing, when there is no
+// active passage, it has no waypoint firstNumber + 1, or it cannot hold the new points.
 bool InsertOptimisedWaypoints(PassageWorkspace& workspace, int firstNumber, std::span<const Gene> result);
 
 }  // namespace tsr2
