@@ -245,7 +245,7 @@ bool RouteOptimiser::Simulate(std::span<const Gene> route, LegMeasures& measures
         if (!UsablePosition(g)) return false;
     sim_.LoadRoute(route, a_.DateType, a_.Date, a_.Time);
     sim_.SplitRoute(settings_.GCResolution);
-    const std::string error = sim_.RunSegments(settings_.DataResolution, *profile_);
+    const std::string error = sim_.RunSegments(settings_.DataResolution, profile_);
     if (!error.empty()) return false;
     measures = MeasureLeg(sim_.Points());
     return true;
@@ -477,7 +477,7 @@ OptimiserOutcome RouteOptimiser::Run(const TWPT& a, const TWPT& b, const Optimis
 
     a_ = a;
     b_ = b;
-    profile_ = &profile;
+    profile_ = profile;
     settings_ = settings;
     sim_.SetSettings(settings);
     mutationScale_ = parameters.MutationScale;

@@ -245,7 +245,7 @@ private:
     }
 
     PassageSimulator& sim_;
-    const TVessel_Profile* profile_ = nullptr;
+    TVessel_Profile profile_;  // a copy: the steps stay usable after the passage changes
     SimulationSettings settings_;
     TWPT a_, b_;
     int n_ = 0, N_ = 0;
