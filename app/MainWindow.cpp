@@ -2,6 +2,7 @@
 
 #include "app/About.h"
 #include "app/DateChooser.h"
+#include "app/ExchangeCommands.h"
 #include "app/FileCommands.h"
 #include "app/FirstRun.h"
 #include "app/MainMapHost.h"
@@ -106,6 +107,8 @@ TFMain::TFMain(const Options& options, QWidget* parent) : QMainWindow(parent)
     files_->pressAddWaypoints = [this]() { PressAddWaypoints(); };
     files_->noonRefresh = [this]() { npTimer_.start(); };
     files_->resultsStale = []() { tsr2::ProgramSimulator().SimulationCurrent = false; };
+    exchange_ = new ExchangeCommands(ws_, *prompts_, this);
+    exchange_->leaveAddMode = [this]() { LeaveAddMode(); };
     connect(recent_, &RecentFiles::openRequested, this, [this](const QString& path) {
         LeaveAddMode();
         files_->OpenFile(path);
@@ -204,14 +207,17 @@ void TFMain::BuildActions()
     connect(Add("miOpenPassage", "&Open Passage", QKeySequence("Ctrl+O"), "open"), &QAction::triggered, this,
             [this]() { files_->Open(); });
     Add("miImportTable", "Table");
-    Add("miImportMaxSea", "MaxSea WPT File");
+    connect(Add("miImportMaxSea", "MaxSea WPT File"), &QAction::triggered, this,
+            [this]() { exchange_->ImportMaxSea(); });
     connect(Add("miClosePassage", "&Close Passage"), &QAction::triggered, this, [this]() { files_->Close(); });
     connect(Add("miSavePassage", "&Save Passage", QKeySequence("Ctrl+S"), "save"), &QAction::triggered, this,
             [this]() { files_->Save(); });
     connect(Add("miSavePassageAs", "Save Passage &As...", QKeySequence("Ctrl+A")), &QAction::triggered, this,
             [this]() { files_->SaveAs(); });
-    Add("miExportGPX", "&GPX", QKeySequence("Ctrl+G"));
-    Add("miExportKML", "&KML", QKeySequence("Ctrl+K"));
+    connect(Add("miExportGPX", "&GPX", QKeySequence("Ctrl+G")), &QAction::triggered, this,
+            [this]() { exchange_->Export(tsr2::ExportFormat::Gpx); });
+    connect(Add("miExportKML", "&KML", QKeySequence("Ctrl+K")), &QAction::triggered, this,
+            [this]() { exchange_->Export(tsr2::ExportFormat::Kml); });
     for (int i = 0; i < 7; ++i) Add(QStringLiteral("miReport%1").arg(i), QString::fromLatin1(kReportNames[i]));
     connect(Add("miSaveMapImage", "Save &Map Image"), &QAction::triggered, this, &TFMain::SaveMapImageCommand);
     connect(Add("miExit", "&Exit"), &QAction::triggered, this, &TFMain::ExitCommand);
@@ -299,7 +305,7 @@ void TFMain::BuildActions()
     actions_["tbReports"]->setToolTip(QStringLiteral("Run Reports"));
 
     // Not built yet: visible, not usable.
-    Disable({"miImportTable", "miImportMaxSea", "miExportGPX", "miExportKML", "miReport0", "miReport1",
+    Disable({"miImportTable", "miReport0", "miReport1",
              "miReport2", "miReport3", "miReport4", "miReport5", "miReport6", "miDeleteWaypoint",
              "miInsertWaypoint", "miWaypointList", "miVesselProfile", "miLocations", "miZoomIn", "miZoomOut",
              "miZoomAll", "miGPS", "miImportV1Locations", "miPreferences", "miAreaWeather", "miCheckUpdate",
@@ -325,6 +331,8 @@ void TFMain::BuildMenus()
     fileMenu_->addSeparator();
     fileMenu_->addAction(actions_["miSavePassage"]);
     fileMenu_->addAction(actions_["miSavePassageAs"]);
+    // Ctrl+X belongs to this submenu too, but a Qt submenu cannot carry a shortcut;
+    // Alt+F, X opens it, and Ctrl+G / Ctrl+K reach its items directly.
     QMenu* exp = fileMenu_->addMenu(QStringLiteral("E&xport Passage As..."));
     exp->setObjectName(QStringLiteral("mnuExport"));
     exp->addAction(actions_["miExportGPX"]);

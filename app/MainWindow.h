@@ -26,6 +26,7 @@ class MapView;
 
 namespace tsr2::app {
 
+class ExchangeCommands;
 class FileCommands;
 class MainMapHost;
 class MonthControl;
@@ -67,6 +68,7 @@ public:
     tsr2::PassageWorkspace& Workspace() { return ws_; }
     UiPrompts& Prompts() { return *prompts_; }
     FileCommands& Files() { return *files_; }
+    ExchangeCommands& Exchange() { return *exchange_; }
     RecentFiles& Recent() { return *recent_; }
     PassageTabs* Tabs() const { return tabs_; }
     MonthControl* Months() const { return month_; }
@@ -157,6 +159,7 @@ private:
     UiPrompts* prompts_ = nullptr;
     RecentFiles* recent_ = nullptr;
     FileCommands* files_ = nullptr;
+    ExchangeCommands* exchange_ = nullptr;
     TfInstantReport* ir_ = nullptr;
 
     QHash<QString, QAction*> actions_;

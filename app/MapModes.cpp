@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace tsr2 {
 
@@ -582,7 +583,7 @@ void MapModes::paintHook(QPainter& p)
     p.setPen(QPen(colours_.gcLines, 1));
 }
 
-void MapModes::DrawGridLabels(QPainter& p)
+std::vector<GridLabel> MapModes::gridLabels(const QFontMetricsF& fm) const
 {
     const MapView& m = *world_;
     const double W = m.width(), H = m.height();
@@ -603,21 +604,90 @@ void MapModes::DrawGridLabels(QPainter& p)
         if (m.pixelToPosition(QPointF(5, 5), &la, &lo)) labelLat = la;
         else if (m.pixelToPosition(QPointF(W / 2, 5), &la, &lo)) labelLat = la;
     }
-    p.setPen(colours_.gridText);
-    p.setBackgroundMode(Qt::TransparentMode);
-    const double step = m.graticuleLatStep(), lstep = m.graticuleLonStep();
+
+    // On the globe, a label near the rim sits where the surface is seen almost edge-on
+    // and its neighbours crowd in on it: only labels on the face of the globe are drawn.
+    const bool globe = m.projection() == MapProjectionKind::Spherical;
+    const double rad = std::numbers::pi / 180.0;
+    const double sinC = std::sin(m.centreLatitude() * rad), cosC = std::cos(m.centreLatitude() * rad);
+    auto onFace = [&](double lat, double lon) {
+        if (!globe) return true;
+        const double c = std::sin(lat * rad) * sinC +
+                         std::cos(lat * rad) * cosC * std::cos((lon - m.centreLongitude()) * rad);
+        return c >= kGridLabelMinFacing;
+    };
     auto inRange = [](QPointF q) { return std::abs(q.x()) <= 32767 && std::abs(q.y()) <= 32767; };
+
+    // Candidates at their places: latitude labels 5 pixels below their point, longitude
+    // labels 2 pixels to its right.
+    struct Candidate {
+        GridLabel label;
+        double priority;  // distance from the middle of the map along the row or column
+    };
+    std::vector<Candidate> lats, lons;
+    const double step = m.graticuleLatStep(), lstep = m.graticuleLonStep();
     for (double lat = -90; lat < 86; lat += step) {
         if (lat < -79 || lat >= 80) continue;
         QPointF q;
-        if (m.positionToPixel(lat, labelLon, &q) && inRange(q))
-            p.drawText(QPointF(q.x(), q.y() + 5 + p.fontMetrics().ascent()), FormatGridLabel(lat, true));
+        if (!m.positionToPixel(lat, labelLon, &q) || !inRange(q) || !onFace(lat, labelLon)) continue;
+        const QString t = FormatGridLabel(lat, true);
+        lats.push_back({{t, QRectF(q.x(), q.y() + 5, fm.horizontalAdvance(t), fm.height()), true, lat, labelLon},
+                        std::abs(q.y() - H / 2)});
     }
     for (double lon = -180; lon < 180; lon += lstep) {
         QPointF q;
-        if (m.positionToPixel(labelLat, lon, &q) && inRange(q))
-            p.drawText(QPointF(q.x() + 2, q.y() + p.fontMetrics().ascent()), FormatGridLabel(lon, false));
+        if (!m.positionToPixel(labelLat, lon, &q) || !inRange(q) || !onFace(labelLat, lon)) continue;
+        const QString t = FormatGridLabel(lon, false);
+        lons.push_back({{t, QRectF(q.x() + 2, q.y(), fm.horizontalAdvance(t), fm.height()), false, labelLat, lon},
+                        std::abs(q.x() - W / 2)});
     }
+    // Where the labels of a row (or column) would run into each other, only every
+    // second, third ... one is written, counted from 0 degrees, so the ones kept stay
+    // evenly spaced. A label the map's edge would cut is left out, and where a latitude
+    // and a longitude label meet, the one nearer the middle of the map wins (latitudes
+    // are placed first, as they are written).
+    const QRectF map(0, 0, W, H);
+    const double gap = 2;
+    auto padded = [gap](const QRectF& r) { return r.adjusted(-gap, 0, gap, 0); };
+    std::vector<GridLabel> placed;
+    auto place = [&](std::vector<Candidate>& list, double stepDegrees) {
+        std::erase_if(list, [&](const Candidate& c) { return !map.contains(c.label.rect); });
+        auto value = [&](const Candidate& c) { return c.label.latitude ? c.label.lat : c.label.lon; };
+        auto kept = [&](const Candidate& c, int every) {
+            return std::lround(value(c) / stepDegrees) % every == 0;
+        };
+        int every = 1;
+        for (; every < 24; ++every) {
+            bool clash = false;
+            for (std::size_t i = 0; i < list.size() && !clash; ++i) {
+                if (!kept(list[i], every)) continue;
+                for (std::size_t j = i + 1; j < list.size() && !clash; ++j)
+                    clash = kept(list[j], every) && padded(list[i].label.rect).intersects(list[j].label.rect);
+            }
+            if (!clash) break;
+        }
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.priority < b.priority; });
+        for (const Candidate& c : list) {
+            if (!kept(c, every)) continue;
+            const bool clash = std::any_of(placed.begin(), placed.end(), [&](const GridLabel& g) {
+                return padded(g.rect).intersects(c.label.rect);
+            });
+            if (!clash) placed.push_back(c.label);
+        }
+    };
+    place(lats, step);
+    place(lons, lstep);
+    return placed;
+}
+
+void MapModes::DrawGridLabels(QPainter& p)
+{
+    p.setPen(colours_.gridText);
+    p.setBackgroundMode(Qt::TransparentMode);
+    const QFontMetricsF fm(p.font());
+    for (const GridLabel& g : gridLabels(fm))
+        p.drawText(QPointF(g.rect.left(), g.rect.top() + fm.ascent()), g.text);
 }
 
 void MapModes::DrawRubberBand(QPainter& p)

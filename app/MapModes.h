@@ -11,7 +11,9 @@
 #include "app/MapView.h"
 #include "app/core/Settings.h"
 
+#include <QFontMetricsF>
 #include <QObject>
+#include <QRectF>
 #include <QPointer>
 
 #include <array>
@@ -93,6 +95,18 @@ double GraticuleStepForAltitude(double altitudeNM);
 // "%d %N" / "%d %E": whole degrees, a blank and the hemisphere letter.
 QString FormatGridLabel(double degrees, bool latitude);
 
+// One graticule label as the paint hook writes it: its text and box in map pixels.
+struct GridLabel {
+    QString text;
+    QRectF rect;
+    bool latitude = false;
+    double lat = 0, lon = 0;  // the graticule point it names
+};
+
+// On the globe, labels are only written where the surface faces the viewer at least
+// this much (the cosine of the angle from the view's centre, about 78 degrees).
+inline constexpr double kGridLabelMinFacing = 0.2;
+
 class MapModes : public QObject {
     Q_OBJECT
 public:
@@ -142,6 +156,10 @@ public:
     void updateGraticuleStep();
     int loadedTileCount() const { return loadedTiles_; }
     bool tilesRemoved() const { return tilesRemoved_; }
+
+    // The graticule labels of the current view, without the ones that would overlap
+    // another label or sit near the globe's rim.
+    std::vector<GridLabel> gridLabels(const QFontMetricsF& fm) const;
 
     // Draws the hooks into another painter (map images, tests).
     void renderHook(QPainter& p);

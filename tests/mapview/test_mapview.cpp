@@ -7,6 +7,7 @@
 #include "passage/Passage.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -89,6 +90,9 @@ private slots:
     void trackCumulative();
     void noonLayerRules();
     void projectionKeepsCentre();
+    void overviewFollowsWorldMap();
+    void gridLabelsDoNotCrowd_data();
+    void gridLabelsDoNotCrowd();
 };
 
 void TestMapView::mapUnits()
@@ -507,6 +511,92 @@ void TestMapView::projectionKeepsCentre()
         QVERIFY(std::abs(r.view.centreLongitude() + 64) < 1e-9);
     }
     QCOMPARE(r.view.projectionClassName(), QString("TSphericalPrj"));
+}
+
+void TestMapView::overviewFollowsWorldMap()
+{
+    RecordingPrompts prompts;
+    PassageWorkspace ws{&prompts};
+    FakeHost host;
+    MapView world, overview;
+    world.resize(800, 600);
+    overview.resize(111, 112);
+    overview.setProjection(MapProjectionKind::Spherical);
+    MapModes modes{&world, &overview, &ws, &host};
+    modes.setColours(MapColours{});
+    QCOMPARE(modes.startUp(Share()), QString());
+    QVERIFY(!overview.isInteractive());
+    world.setAltitudeValue(int(2 * 90000));
+    world.setCentre(30, -40);
+    QImage img(800, 600, QImage::Format_RGB32);
+    // The overview takes the world map's projection class, shown whole; the paint hook
+    // keeps it on the world map's rotation (globe) or central meridian (flat maps).
+    struct Step {
+        MapProjectionKind kind;
+        double lat;
+    };
+    for (const Step& st : {Step{MapProjectionKind::Mercator, 0}, Step{MapProjectionKind::Cartesian, 0},
+                           Step{MapProjectionKind::Spherical, 30}}) {
+        modes.setProjection(st.kind);
+        QCOMPARE(overview.projection(), st.kind);
+        QVERIFY(overview.isWholeGlobe());
+        QPainter p(&img);
+        modes.paintHook(p);
+        QCOMPARE(overview.centreLongitude(), -40.0);
+        QCOMPARE(overview.centreLatitude(), st.lat);
+    }
+}
+
+void TestMapView::gridLabelsDoNotCrowd_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("centreLon");
+    QTest::addColumn<QStringList>("present");  // labels that must stay
+    QTest::addColumn<QStringList>("absent");   // labels that must go
+    QTest::newRow("globe, whole") << 0 << QSize(1000, 700) << 0.0 << QStringList{"75 W", "15 N", "45 S"}
+                                  << QStringList{"90 W", "90 E"};
+    QTest::newRow("globe, small window") << 0 << QSize(300, 250) << -30.0 << QStringList{} << QStringList{"120 W"};
+    // Too narrow for a label every 15 degrees: every 30 degrees on both sides.
+    QTest::newRow("mercator, whole") << 1 << QSize(800, 700) << 0.0
+                                     << QStringList{"0 E", "30 W", "30 E", "60 E", "90 W"}
+                                     << QStringList{"15 E", "15 W", "45 E", "75 W"};
+    QTest::newRow("cartesian, whole") << 2 << QSize(1150, 700) << -20.0 << QStringList{"0 E"} << QStringList{};
+}
+
+void TestMapView::gridLabelsDoNotCrowd()
+{
+    QFETCH(int, kind);
+    QFETCH(QSize, size);
+    QFETCH(double, centreLon);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    Rig r;
+    r.view.resize(size);
+    r.modes.setProjection(MapProjectionKind(kind));
+    r.modes.setGridShown(true);
+    r.view.setCentre(0, centreLon);
+    r.view.setAltitudeValue(0);
+    r.modes.updateGraticuleStep();
+    const QFontMetricsF fm(r.view.font());
+    const std::vector<GridLabel> labels = r.modes.gridLabels(fm);
+    QVERIFY(labels.size() >= 4);
+    QStringList texts;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        texts << labels[i].text;
+        QVERIFY2(QRectF(QPointF(0, 0), QSizeF(size)).contains(labels[i].rect), qPrintable(labels[i].text));
+        for (std::size_t j = i + 1; j < labels.size(); ++j)
+            QVERIFY2(!labels[i].rect.intersects(labels[j].rect),
+                     qPrintable(labels[i].text + " / " + labels[j].text));
+        if (kind == 0) {
+            // Nothing near the rim of the globe.
+            const double rad = M_PI / 180;
+            const double facing = std::cos(labels[i].lat * rad) * std::cos((labels[i].lon - centreLon) * rad);
+            QVERIFY2(facing >= kGridLabelMinFacing, qPrintable(labels[i].text));
+        }
+    }
+    for (const QString& t : present) QVERIFY2(texts.contains(t), qPrintable(t + " missing: " + texts.join(',')));
+    for (const QString& t : absent) QVERIFY2(!texts.contains(t), qPrintable(t + " drawn: " + texts.join(',')));
 }
 
 QTEST_MAIN(TestMapView)

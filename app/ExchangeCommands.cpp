@@ -1,0 +1,95 @@
+#include "app/ExchangeCommands.h"
+
+#include "app/UiPrompts.h"
+#include "app/core/Folders.h"
+#include "interchange/MaxSeaImport.h"
+#include "passage/Passage.h"
+
+#include <QFileInfo>
+
+namespace tsr2::app {
+
+namespace {
+std::string FolderOf(const std::string& path)
+{
+    return QFileInfo(QString::fromStdString(path)).absolutePath().toStdString() + "/";
+}
+}  // namespace
+
+ExchangeCommands::ExchangeCommands(tsr2::PassageWorkspace& ws, UiPrompts& prompts, QObject* parent)
+    : QObject(parent), ws_(ws), prompts_(prompts)
+{
+}
+
+void ExchangeCommands::LeaveAddMode()
+{
+    if (leaveAddMode) leaveAddMode();
+}
+
+bool ExchangeCommands::Export(tsr2::ExportFormat format)
+{
+    const tsr2::TPassageStructure* passage = ws_.Active();
+    if (!passage) {
+        prompts_.Information(tsr2::NoOpenPassageToExportMessage);
+        return false;
+    }
+    LeaveAddMode();
+
+    tsr2::FileDialogRequest req;
+    req.title = tsr2::ExportDialogTitle;
+    req.defaultExt = tsr2::ExportDefaultExtension(format);
+    req.initialDir = tsr2::RememberedFolder(tsr2::LastExportDirectorySetting);
+    req.fileName = tsr2::ProposedExportFileName(passage->FileName, format);
+    req.filter = tsr2::ExportFileFilter(format);
+    req.overwritePrompt = true;
+    const auto chosen = prompts_.SaveFile(req);
+    if (!chosen || chosen->empty()) return false;
+
+    if (!tsr2::HasExportExtension(*chosen, format)) {
+        prompts_.Error(tsr2::ExportExtensionMessage(format));
+        return false;
+    }
+    // A second start may hand over a file while the dialog is open: export the
+    // passage the user asked for, when it is still there.
+    if (ws_.IndexOf(passage) < 0) return false;
+    const std::string error = format == tsr2::ExportFormat::Gpx ? tsr2::WriteGpxFile(*passage, *chosen)
+                                                                : tsr2::WriteKmlFile(*passage, *chosen);
+    if (!error.empty()) {
+        prompts_.Error(error);
+        return false;
+    }
+    tsr2::RememberFolder(tsr2::LastExportDirectorySetting, FolderOf(*chosen));
+    return true;
+}
+
+bool ExchangeCommands::ImportMaxSea()
+{
+    LeaveAddMode();
+    tsr2::FileDialogRequest req;
+    req.title = tsr2::MaxSeaDialogTitle;
+    req.initialDir = tsr2::RememberedFolder(tsr2::LastMaxSeaDirectorySetting);
+    req.fileName.clear();
+    req.filter = tsr2::MaxSeaFileFilter;
+    req.multiSelect = true;
+    req.mustExist = true;
+    const std::vector<std::string> files = prompts_.OpenFiles(req);
+    if (files.empty() || files.front().empty()) return false;
+    if (!ImportMaxSeaFile(files.front())) return false;
+    tsr2::RememberFolder(tsr2::LastMaxSeaDirectorySetting, FolderOf(files.front()));
+    return true;
+}
+
+bool ExchangeCommands::ImportMaxSeaFile(const std::string& path)
+{
+    std::string notice;
+    const std::string error = tsr2::ImportMaxSeaFile(ws_, path, &notice);
+    if (!error.empty()) {
+        prompts_.Error(error);
+        return false;
+    }
+    // The workspace announced the new records: results stale, instant report refreshed.
+    if (!notice.empty()) prompts_.Information(notice);
+    return true;
+}
+
+}  // namespace tsr2::app
