@@ -84,6 +84,39 @@ long double Cos(long double x)
     }
 }
 
+void SinCos(long double x, long double& s, long double& c)
+{
+    long double r;
+    int q;
+    if (!Reduce(x, r, q)) {
+        s = std::sin(x);
+        c = std::cos(x);
+        return;
+    }
+    long double sr, cr;
+    ::sincosl(r, &sr, &cr);  // the same kernels as sinl and cosl on a reduced argument
+    switch (q) {
+    case 0: s = sr, c = cr; break;
+    case 1: s = cr, c = -sr; break;
+    case 2: s = -sr, c = -cr; break;
+    default: s = -cr, c = sr; break;
+    }
+}
+
+bool SinNonNegative(long double x)
+{
+    long double r;
+    int q;
+    if (!Reduce(x, r, q)) return std::sin(x) >= 0;
+    // The sine of a reduced argument has the argument's sign, the cosine is positive.
+    switch (q) {
+    case 0: return r >= 0;
+    case 1: return true;
+    case 2: return r <= 0;
+    default: return false;
+    }
+}
+
 long double Tan(long double x)
 {
     long double r;
@@ -108,6 +141,56 @@ long double RhumbQ(long double lat1, long double lat2, long double dphi)
     return std::fabs(dlat) < 1e-8L ? Cos(lat1) : dlat / dphi;
 }
 
+GcPoint MakeGcPoint(double latDeg, double lonDeg)
+{
+    GcPoint p;
+    p.lat = PoleSafe(geo::DegToRad(static_cast<long double>(latDeg)));
+    p.lon = geo::DegToRad(static_cast<long double>(lonDeg));
+    SinCos(p.lat, p.sinLat, p.cosLat);
+    return p;
+}
+
+void GcCourseDistance(const GcPoint& p1, const GcPoint& p2, double& course, double& distance)
+{
+    const long double sHalfLat = Sin((p1.lat - p2.lat) / 2.0L);
+    const long double sHalfLon = Sin((p2.lon - p1.lon) / 2.0L);
+    const long double d =
+        2.0L * SafeArcSin(std::sqrt(sHalfLat * sHalfLat + p1.cosLat * p2.cosLat * sHalfLon * sHalfLon));
+    distance = static_cast<double>(d * kNmPerRadian);
+    // From a point to itself there is no course: report 0 rather than 0/0.
+    if (d == 0) {
+        course = 0;
+        return;
+    }
+    long double sinD, cosD;
+    SinCos(d, sinD, cosD);
+    const long double x = (p2.sinLat - p1.sinLat * cosD) / (sinD * p1.cosLat);
+    long double tc = SinNonNegative(p1.lon - p2.lon) ? kTwoPi - SafeArcCos(x) : SafeArcCos(x);
+    long double deg = RadToDeg(tc);
+    if (deg == 360.0L) deg = 0;
+    double c = static_cast<double>(deg);
+    if (c >= 360.0) c = 0;  // a hair below 360 that rounds up in double
+    course = c;
+}
+
+void GcDestination(const GcPoint& p1, long double sinD, long double cosD, double courseD, double& lat2,
+                   double& lon2)
+{
+    const long double tc = DegToRad(static_cast<long double>(courseD));
+    long double sinTc, cosTc;
+    SinCos(tc, sinTc, cosTc);
+    const long double lon1w = -p1.lon;
+
+    const long double x = p1.sinLat * cosD + p1.cosLat * sinD * cosTc;
+    const long double lat = SafeArcSin(x);
+    // The sine of that latitude is x itself (or ±1 where x strayed past it).
+    const long double sinLat = std::fabs(x) < 1.0L ? x : (x < 0 ? -1.0L : 1.0L);
+    const long double dlon = std::atan2(sinTc * sinD * p1.cosLat, cosD - p1.sinLat * sinLat);
+    const long double lonw = PositiveMod(lon1w - dlon + kPi, kTwoPi) - kPi;
+    lat2 = static_cast<double>(RadToDeg(lat));
+    lon2 = static_cast<double>(RadToDeg(-lonw));
+}
+
 }  // namespace geo
 
 using namespace geo;
@@ -128,45 +211,16 @@ double Midpoint(double a, double b)
 void GreatCircleCourseDistance(double lat1d, double lon1d, double lat2d, double lon2d, double& course,
                                double& distance)
 {
-    const long double lat1 = PoleSafe(geo::DegToRad(lat1d));
-    const long double lat2 = PoleSafe(geo::DegToRad(lat2d));
-    const long double lon1 = geo::DegToRad(lon1d);
-    const long double lon2 = geo::DegToRad(lon2d);
-
-    const long double sHalfLat = std::sin((lat1 - lat2) / 2.0L);
-    const long double sHalfLon = std::sin((lon2 - lon1) / 2.0L);
-    const long double d =
-        2.0L * geo::SafeArcSin(std::sqrt(sHalfLat * sHalfLat + std::cos(lat1) * std::cos(lat2) * sHalfLon * sHalfLon));
-    distance = static_cast<double>(d * kNmPerRadian);
-    // From a point to itself there is no course: report 0 rather than 0/0.
-    if (d == 0) {
-        course = 0;
-        return;
-    }
-    const long double x = (std::sin(lat2) - std::sin(lat1) * std::cos(d)) / (std::sin(d) * std::cos(lat1));
-    long double tc = std::sin(lon1 - lon2) >= 0 ? kTwoPi - geo::SafeArcCos(x) : geo::SafeArcCos(x);
-    long double deg = geo::RadToDeg(tc);
-    if (deg == 360.0L) deg = 0;
-    double c = static_cast<double>(deg);
-    if (c >= 360.0) c = 0;  // a hair below 360 that rounds up in double
-    course = c;
+    GcCourseDistance(MakeGcPoint(lat1d, lon1d), MakeGcPoint(lat2d, lon2d), course, distance);
 }
 
 void GreatCircleDestination(double lat1d, double lon1d, double courseD, double distanceNm, double& lat2,
                             double& lon2)
 {
     const long double d = distanceNm * kRadiansPerNm;
-    const long double tc = geo::DegToRad(courseD);
-    const long double lat1 = PoleSafe(geo::DegToRad(lat1d));
-    const long double lon1w = -geo::DegToRad(lon1d);
-
-    const long double lat =
-        geo::SafeArcSin(std::sin(lat1) * std::cos(d) + std::cos(lat1) * std::sin(d) * std::cos(tc));
-    const long double dlon =
-        std::atan2(std::sin(tc) * std::sin(d) * std::cos(lat1), std::cos(d) - std::sin(lat1) * std::sin(lat));
-    const long double lonw = geo::PositiveMod(lon1w - dlon + kPi, kTwoPi) - kPi;
-    lat2 = static_cast<double>(geo::RadToDeg(lat));
-    lon2 = static_cast<double>(geo::RadToDeg(-lonw));
+    long double sinD, cosD;
+    geo::SinCos(d, sinD, cosD);
+    GcDestination(MakeGcPoint(lat1d, lon1d), sinD, cosD, courseD, lat2, lon2);
 }
 
 void RhumbCourseDistance(double lat1d, double lon1d, double lat2d, double lon2d, double& course, double& distance)
@@ -253,9 +307,11 @@ void MidLatitudeDeadReckoning(double lat1d, double lon1d, double courseD, double
     const long double dr = distanceNm * kRadiansPerNm;
     const long double tc = geo::DegToRad(courseD);
     const long double lat1 = geo::DegToRad(lat1d);
-    const long double lat = lat1 + dr * std::cos(tc);
-    const long double m = (std::cos(lat1) + std::cos(lat)) * 0.5L;
-    const long double lon = geo::DegToRad(lon1d) + dr * std::sin(tc) / m;
+    long double sinTc, cosTc;
+    geo::SinCos(tc, sinTc, cosTc);
+    const long double lat = lat1 + dr * cosTc;
+    const long double m = (geo::Cos(lat1) + geo::Cos(lat)) * 0.5L;
+    const long double lon = geo::DegToRad(lon1d) + dr * sinTc / m;
     lat2 = static_cast<double>(geo::RadToDeg(lat));
     lon2 = static_cast<double>(geo::RadToDeg(lon));
 }

@@ -75,12 +75,32 @@ long double PositiveMod(long double y, long double x);
 long double Sin(long double x);
 long double Cos(long double x);
 long double Tan(long double x);
+// Both at once, with the same results as Sin and Cos.
+void SinCos(long double x, long double& s, long double& c);
+// Sin(x) >= 0, without working out the sine.
+bool SinNonNegative(long double x);
 // A latitude in radians kept a hair off the poles (see above).
 long double PoleSafe(long double latRad);
 // ln(tan(lat/2 + pi/4)): the stretched latitude of the Mercator chart.
 long double StretchedLatitude(long double latRad);
 // q of the rhumb formulas: the mean departure factor between two latitudes.
 long double RhumbQ(long double lat1, long double lat2, long double dphi);
+
+// A position as the great-circle formulas use it: latitude kept off the poles and
+// longitude in radians, with the latitude's sine and cosine worked out once. Callers
+// that meet the same point in several formulas (the stepping along a leg) prepare it
+// once; the public functions above prepare theirs the same way, so the results agree
+// to the bit.
+struct GcPoint {
+    long double lat = 0, lon = 0, sinLat = 0, cosLat = 1;
+};
+GcPoint MakeGcPoint(double latDeg, double lonDeg);
+// GreatCircleCourseDistance between two prepared points.
+void GcCourseDistance(const GcPoint& p1, const GcPoint& p2, double& course, double& distance);
+// GreatCircleDestination from a prepared point, with the sine and cosine of the
+// distance in radians given.
+void GcDestination(const GcPoint& p1, long double sinD, long double cosD, double course, double& lat2,
+                   double& lon2);
 }  // namespace geo
 
 }  // namespace tsr2

@@ -1,6 +1,7 @@
 #include "navigation/Segmentation.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace tsr2 {
 
@@ -44,20 +45,25 @@ double Down(double v) { return v == std::floor(v) ? v - 1 : std::floor(v); }
 void StepLeg(double lat1, double lon1, double lat2, double lon2, int gcResolution, std::size_t after,
              std::vector<Inserted>& out)
 {
+    // GreatCircleCourseDistance and GreatCircleDestination with what stays fixed along the
+    // leg (the end point, the step) and what belongs to a point (its latitude's sine and
+    // cosine) worked out once: the same arithmetic, so the same points to the bit.
+    const geo::GcPoint end = geo::MakeGcPoint(lat2, lon2);
+    geo::GcPoint a = geo::MakeGcPoint(lat1, lon1);
     double course, remaining;
-    GreatCircleCourseDistance(lat1, lon1, lat2, lon2, course, remaining);
+    geo::GcCourseDistance(a, end, course, remaining);
     if (!std::isfinite(remaining) || !std::isfinite(course)) return;
     // The step stays fixed for the leg; the course is taken afresh from every new point.
     const double step = GreatCircleStep(gcResolution, remaining);
-    double aLat = lat1, aLon = lon1;
+    long double sinStep, cosStep;
+    geo::SinCos(step * kRadiansPerNm, sinStep, cosStep);
     for (std::size_t guard = static_cast<std::size_t>(remaining / step) + 2;
          remaining > step + kStepSlack && guard > 0; --guard) {
         double pLat, pLon;
-        GreatCircleDestination(aLat, aLon, course, step, pLat, pLon);
+        geo::GcDestination(a, sinStep, cosStep, course, pLat, pLon);
         out.push_back({pLat, pLon, kGreatCirclePoint, after});
-        aLat = pLat;
-        aLon = pLon;
-        GreatCircleCourseDistance(aLat, aLon, lat2, lon2, course, remaining);
+        a = geo::MakeGcPoint(pLat, pLon);
+        geo::GcCourseDistance(a, end, course, remaining);
     }
 }
 
@@ -85,30 +91,24 @@ const ParallelTable& Parallels()
     return table;
 }
 
-// A point of the segment as the rhumb functions see it: the double position, its
-// latitude in radians and tan/ln of its half-angle, worked out once per point.
-struct Place {
-    double latD, lonD;
-    long double lat, lonW, tanHalf, stretched;
-
-    void Set(double latDeg, double lonDeg)
-    {
-        latD = latDeg;
-        lonD = lonDeg;
-        lat = PoleSafe(geo::DegToRad(static_cast<long double>(latDeg)));
-        lonW = -geo::DegToRad(static_cast<long double>(lonDeg));
-        if (latDeg == std::floor(latDeg) && latDeg >= -90 && latDeg <= 90) {
-            const int k = static_cast<int>(latDeg) + 90;
-            tanHalf = Parallels().tanHalf[k];
-            stretched = Parallels().stretched[k];
-        } else {
-            tanHalf = geo::Tan(lat / 2.0L + kQuarterPi);
-            stretched = std::log(tanHalf);
-        }
-    }
-};
-
 }  // namespace
+
+void Place::Set(double latDeg, double lonDeg)
+{
+    latD = latDeg;
+    lonD = lonDeg;
+    lat = PoleSafe(geo::DegToRad(static_cast<long double>(latDeg)));
+    lonW = -geo::DegToRad(static_cast<long double>(lonDeg));
+    if (latDeg == std::floor(latDeg) && latDeg >= -90 && latDeg <= 90) {
+        const int k = static_cast<int>(latDeg) + 90;
+        const ParallelTable& t = Parallels();
+        tanHalf = t.tanHalf[k];
+        stretched = t.stretched[k];
+    } else {
+        tanHalf = geo::Tan(lat / 2.0L + kQuarterPi);
+        stretched = std::log(tanHalf);
+    }
+}
 
 // The arithmetic of RhumbLatitudeAtLongitude, RhumbLongitudeAtLatitude and
 // RhumbCourseDistance, with what stays fixed along the segment (the course's sine, cosine
@@ -116,21 +116,45 @@ struct Place {
 // out once instead of in every call: the same operations in the same order, so the
 // results are those of the public functions to the bit (the tests hold it to that).
 void SplitSegment(double lat1, double lon1, double lat2, double lon2, std::size_t after,
-                  std::vector<Inserted>& out)
+                  std::vector<Inserted>& out, PlaceCache& last)
 {
+    Place end, cur;
+    // Compared as bits: -0 and 0 lead to different signs further on.
+    if (last.have && std::bit_cast<std::uint64_t>(last.place.latD) == std::bit_cast<std::uint64_t>(lat1) &&
+        std::bit_cast<std::uint64_t>(last.place.lonD) == std::bit_cast<std::uint64_t>(lon1))
+        cur = last.place;
+    else
+        cur.Set(lat1, lon1);
+    end.Set(lat2, lon2);
+    last.place = end;
+    last.have = true;
+
     // Segments are rhumb lines: the course found here holds for the whole segment.
     double c, g;
-    RhumbCourseDistance(lat1, lon1, lat2, lon2, c, g);
+    {
+        const long double dlonW = geo::PositiveMod(end.lonW - cur.lonW, kTwoPi);
+        const long double dlonE = geo::PositiveMod(cur.lonW - end.lonW, kTwoPi);
+        const long double dphi = end.stretched - cur.stretched;
+        const long double dlat = end.lat - cur.lat;
+        const long double q = RhumbQ(cur.lat, end.lat, dphi);
+        long double tc, d;
+        if (dlonW < dlonE) {
+            tc = geo::PositiveMod(std::atan2(-dlonW, dphi), kTwoPi);
+            d = std::sqrt(q * q * dlonW * dlonW + dlat * dlat);
+        } else {
+            tc = geo::PositiveMod(std::atan2(dlonE, dphi), kTwoPi);
+            d = std::sqrt(q * q * dlonE * dlonE + dlat * dlat);
+        }
+        c = static_cast<double>(geo::RadToDeg(tc));
+        g = static_cast<double>(d * kNmPerRadian);
+    }
     if (!std::isfinite(c) || !std::isfinite(g)) return;
 
     const long double tc = geo::DegToRad(static_cast<long double>(c));
     const bool dueSouth = std::fabs(tc - kPi) < 1e-8L;
     const long double negTanTc = -geo::Tan(tc);
-    const long double cosTc = geo::Cos(tc);
-    const long double sinTc = geo::Sin(tc);
-    Place end, cur;
-    end.Set(lat2, lon2);
-    cur.Set(lat1, lon1);
+    long double sinTc, cosTc;
+    geo::SinCos(tc, sinTc, cosTc);
 
     for (int guard = 0; guard < kMaxGridPointsPerSegment; ++guard) {
         const double lat = cur.latD, lon = cur.lonD;

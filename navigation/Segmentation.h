@@ -52,9 +52,24 @@ std::vector<Inserted>& Scratch();
 // Great-circle step points of the leg from (lat1, lon1) to (lat2, lon2), appended to `out`.
 void StepLeg(double lat1, double lon1, double lat2, double lon2, int gcResolution, std::size_t after,
              std::vector<Inserted>& out);
-// Grid-line points of the rhumb segment from (lat1, lon1) to (lat2, lon2), appended to `out`.
+// A point of a segment as the rhumb formulas see it: the double position, its latitude
+// in radians (kept off the poles), west longitude in radians, and tan/ln of its
+// half-angle (the stretched latitude of the Mercator chart), worked out once per point.
+struct Place {
+    double latD = 0, lonD = 0;
+    long double lat = 0, lonW = 0, tanHalf = 1, stretched = 0;
+    void Set(double latDeg, double lonDeg);
+};
+
+// Grid-line points of the rhumb segment from (lat1, lon1) to (lat2, lon2), appended to
+// `out`. `last` carries the end point of the previous segment to the next call (the
+// start of one segment is the end of the one before); it starts with `have` false.
+struct PlaceCache {
+    Place place;
+    bool have = false;
+};
 void SplitSegment(double lat1, double lon1, double lat2, double lon2, std::size_t after,
-                  std::vector<Inserted>& out);
+                  std::vector<Inserted>& out, PlaceCache& last);
 
 // Widens the list by the collected points and moves every record into its place.
 template <class T>
@@ -104,9 +119,10 @@ void SplitAtGridLines(std::vector<T>& list, std::size_t& cursor)
     std::vector<Inserted>& ins = Scratch();
     ins.clear();
     const std::size_t n = list.size();
+    PlaceCache last;
     for (std::size_t i = 0; i + 1 < n; ++i)
         SplitSegment(static_cast<double>(list[i].Lat), static_cast<double>(list[i].Lon),
-                     static_cast<double>(list[i + 1].Lat), static_cast<double>(list[i + 1].Lon), i, ins);
+                     static_cast<double>(list[i + 1].Lat), static_cast<double>(list[i + 1].Lon), i, ins, last);
     Merge(list, ins);
     cursor = list.empty() ? 0 : list.size() - 1;
 }
