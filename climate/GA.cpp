@@ -245,7 +245,8 @@ bool RouteOptimiser::Simulate(std::span<const Gene> route, LegMeasures& measures
         if (!UsablePosition(g)) return false;
     sim_.LoadRoute(route, a_.DateType, a_.Date, a_.Time);
     sim_.SplitRoute(settings_.GCResolution);
-    const std::string error = sim_.RunSegments(settings_.DataResolution, profile_);
+    const std::string error =
+        sim_.RunSegments(settings_.DataResolution, profile_, PassageSimulator::SegmentValues::WithoutGreatCircleDistance);
     if (!error.empty()) return false;
     measures = MeasureLeg(sim_.Points());
     return true;

@@ -261,8 +261,9 @@ bool PassageSimulator::ReadCells(int resolution, double lon, double lat)
     return true;
 }
 
-std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile& profile)
+std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile& profile, SegmentValues values)
 {
+    const bool greatCircle = values == SegmentValues::All;
     NoonPositionsFound = false;
     const std::size_t count = points_.size();
     if (count < 2) return {};
@@ -271,6 +272,7 @@ std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile&
     const int windMode = settings_.AvgWindFlag ? 1 : 0;
     const int currMode = settings_.AvgCurrFlag ? 1 : 0;
     const bool sail = profile.VesselType != VT_Power;
+    geo::RhumbPoint from, to;
 
     for (std::size_t i = 0; i + 1 < count; ++i) {
         TPoints& cur = points_[i];
@@ -318,8 +320,12 @@ std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile&
         double course = 0, distance = 0, gcCourse = 0, gcDistance = 0;
         const double lat1 = static_cast<double>(cur.Lat), lon1 = static_cast<double>(cur.Lon);
         const double lat2 = static_cast<double>(next.Lat), lon2 = static_cast<double>(next.Lon);
-        RhumbCourseDistance(lat1, lon1, lat2, lon2, course, distance);
-        GreatCircleCourseDistance(lat1, lon1, lat2, lon2, gcCourse, gcDistance);
+        // Each point's stretched latitude is worked out once, for both its segments.
+        if (i == 0) from.Set(lat1, lon1);
+        to.Set(lat2, lon2);
+        geo::RhumbCourseDistance(from, to, course, distance);
+        from = to;
+        if (greatCircle) GreatCircleCourseDistance(lat1, lon1, lat2, lon2, gcCourse, gcDistance);
         long double D = distance;
         const long double C = course;
         cur.RhumbDistance = distance;
@@ -333,10 +339,10 @@ std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile&
         long double Rc = 0, k = 0, extra = 0;
         if (useCurrents) {
             Rc = FoldedAngle(set, C);
-            k = std::cos(Rc * kDegToRad) * drift;
+            k = geo::Cos(Rc * kDegToRad) * drift;
         }
         if (sail && W < 45) {
-            extra = std::fabs(1 / std::cos((45 - W) * kDegToRad)) * D - D;
+            extra = std::fabs(1 / geo::Cos((45 - W) * kDegToRad)) * D - D;
             D += extra;
         }
 

@@ -170,9 +170,14 @@ public:
     void SplitRoute();
     void SplitRoute(int gcResolution);
 
+    // What RunSegments stores. The optimiser, which reads only times and conditions,
+    // leaves out the great-circle distance of every segment (GCDistance stays 0).
+    enum class SegmentValues { All, WithoutGreatCircleDistance };
+
     // Sails every segment: "" on success, else the no-data message (the failing segment
     // and those after it are cleared: no time, no results).
-    std::string RunSegments(int resolution, const TVessel_Profile& profile);
+    std::string RunSegments(int resolution, const TVessel_Profile& profile,
+                            SegmentValues values = SegmentValues::All);
     std::string RunSegments(int resolution, const TPassageStructure& passage)
     {
         return RunSegments(resolution, passage.Profile);

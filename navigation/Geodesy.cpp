@@ -191,6 +191,67 @@ void GcDestination(const GcPoint& p1, long double sinD, long double cosD, double
     lon2 = static_cast<double>(RadToDeg(-lonw));
 }
 
+namespace {
+
+// Stretched latitudes of the whole-degree parallels, where grid splitting puts most points.
+struct ParallelTable {
+    long double tanHalf[181];  // tan(lat/2 + pi/4)
+    long double stretched[181];
+    ParallelTable()
+    {
+        for (int k = -90; k <= 90; ++k) {
+            const long double lat = PoleSafe(DegToRad(static_cast<long double>(static_cast<double>(k))));
+            tanHalf[k + 90] = Tan(lat / 2.0L + kQuarterPi);
+            stretched[k + 90] = std::log(tanHalf[k + 90]);
+        }
+    }
+};
+
+const ParallelTable& Parallels()
+{
+    static const ParallelTable table;  // built on first use: safe from other static initialisers
+    return table;
+}
+
+}  // namespace
+
+void RhumbPoint::Set(double latDeg, double lonDeg)
+{
+    latD = latDeg;
+    lonD = lonDeg;
+    lat = PoleSafe(DegToRad(static_cast<long double>(latDeg)));
+    lonW = -DegToRad(static_cast<long double>(lonDeg));
+    if (latDeg == std::floor(latDeg) && latDeg >= -90 && latDeg <= 90) {
+        const int k = static_cast<int>(latDeg) + 90;
+        const ParallelTable& t = Parallels();
+        tanHalf = t.tanHalf[k];
+        stretched = t.stretched[k];
+    } else {
+        tanHalf = Tan(lat / 2.0L + kQuarterPi);
+        stretched = std::log(tanHalf);
+    }
+}
+
+void RhumbCourseDistance(const RhumbPoint& p1, const RhumbPoint& p2, double& course, double& distance)
+{
+    const long double dlonW = PositiveMod(p2.lonW - p1.lonW, kTwoPi);
+    const long double dlonE = PositiveMod(p1.lonW - p2.lonW, kTwoPi);
+    const long double dphi = p2.stretched - p1.stretched;
+    const long double dlat = p2.lat - p1.lat;
+    const long double q = RhumbQ(p1.lat, p2.lat, dphi);
+
+    long double tc, d;
+    if (dlonW < dlonE) {
+        tc = PositiveMod(std::atan2(-dlonW, dphi), kTwoPi);
+        d = std::sqrt(q * q * dlonW * dlonW + dlat * dlat);
+    } else {
+        tc = PositiveMod(std::atan2(dlonE, dphi), kTwoPi);
+        d = std::sqrt(q * q * dlonE * dlonE + dlat * dlat);
+    }
+    course = static_cast<double>(RadToDeg(tc));
+    distance = static_cast<double>(d * kNmPerRadian);
+}
+
 }  // namespace geo
 
 using namespace geo;
@@ -225,27 +286,10 @@ void GreatCircleDestination(double lat1d, double lon1d, double courseD, double d
 
 void RhumbCourseDistance(double lat1d, double lon1d, double lat2d, double lon2d, double& course, double& distance)
 {
-    const long double lat1 = PoleSafe(geo::DegToRad(lat1d));
-    const long double lat2 = PoleSafe(geo::DegToRad(lat2d));
-    const long double lon1w = -geo::DegToRad(lon1d);
-    const long double lon2w = -geo::DegToRad(lon2d);
-
-    const long double dlonW = geo::PositiveMod(lon2w - lon1w, kTwoPi);
-    const long double dlonE = geo::PositiveMod(lon1w - lon2w, kTwoPi);
-    const long double dphi = StretchedLatitude(lat2) - StretchedLatitude(lat1);
-    const long double dlat = lat2 - lat1;
-    const long double q = RhumbQ(lat1, lat2, dphi);
-
-    long double tc, d;
-    if (dlonW < dlonE) {
-        tc = geo::PositiveMod(std::atan2(-dlonW, dphi), kTwoPi);
-        d = std::sqrt(q * q * dlonW * dlonW + dlat * dlat);
-    } else {
-        tc = geo::PositiveMod(std::atan2(dlonE, dphi), kTwoPi);
-        d = std::sqrt(q * q * dlonE * dlonE + dlat * dlat);
-    }
-    course = static_cast<double>(geo::RadToDeg(tc));
-    distance = static_cast<double>(d * kNmPerRadian);
+    RhumbPoint p1, p2;
+    p1.Set(lat1d, lon1d);
+    p2.Set(lat2d, lon2d);
+    geo::RhumbCourseDistance(p1, p2, course, distance);
 }
 
 void RhumbLongitudeAtLatitude(double lat1d, double lon1d, double lat2d, double courseD, double& lon2,

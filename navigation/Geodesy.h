@@ -95,6 +95,17 @@ struct GcPoint {
     long double lat = 0, lon = 0, sinLat = 0, cosLat = 1;
 };
 GcPoint MakeGcPoint(double latDeg, double lonDeg);
+
+// A position as the rhumb formulas use it: the double position, its latitude in radians
+// (kept off the poles), west longitude in radians, and tan(lat/2 + pi/4) with its
+// logarithm, the stretched latitude, taken from a table on whole-degree parallels.
+struct RhumbPoint {
+    double latD = 0, lonD = 0;
+    long double lat = 0, lonW = 0, tanHalf = 1, stretched = 0;
+    void Set(double latDeg, double lonDeg);
+};
+// RhumbCourseDistance between two prepared points (the same arithmetic, to the bit).
+void RhumbCourseDistance(const RhumbPoint& p1, const RhumbPoint& p2, double& course, double& distance);
 // GreatCircleCourseDistance between two prepared points.
 void GcCourseDistance(const GcPoint& p1, const GcPoint& p2, double& course, double& distance);
 // GreatCircleDestination from a prepared point, with the sine and cosine of the

@@ -67,48 +67,7 @@ void StepLeg(double lat1, double lon1, double lat2, double lon2, int gcResolutio
     }
 }
 
-namespace {
-
 using namespace geo;
-
-// Stretched latitudes of the whole-degree parallels, the targets of every parallel crossing.
-struct ParallelTable {
-    long double tanHalf[181];  // tan(lat/2 + pi/4)
-    long double stretched[181];
-    ParallelTable()
-    {
-        for (int k = -90; k <= 90; ++k) {
-            const long double lat = PoleSafe(geo::DegToRad(static_cast<long double>(static_cast<double>(k))));
-            tanHalf[k + 90] = geo::Tan(lat / 2.0L + kQuarterPi);
-            stretched[k + 90] = std::log(tanHalf[k + 90]);
-        }
-    }
-};
-
-const ParallelTable& Parallels()
-{
-    static const ParallelTable table;
-    return table;
-}
-
-}  // namespace
-
-void Place::Set(double latDeg, double lonDeg)
-{
-    latD = latDeg;
-    lonD = lonDeg;
-    lat = PoleSafe(geo::DegToRad(static_cast<long double>(latDeg)));
-    lonW = -geo::DegToRad(static_cast<long double>(lonDeg));
-    if (latDeg == std::floor(latDeg) && latDeg >= -90 && latDeg <= 90) {
-        const int k = static_cast<int>(latDeg) + 90;
-        const ParallelTable& t = Parallels();
-        tanHalf = t.tanHalf[k];
-        stretched = t.stretched[k];
-    } else {
-        tanHalf = geo::Tan(lat / 2.0L + kQuarterPi);
-        stretched = std::log(tanHalf);
-    }
-}
 
 // The arithmetic of RhumbLatitudeAtLongitude, RhumbLongitudeAtLatitude and
 // RhumbCourseDistance, with what stays fixed along the segment (the course's sine, cosine
@@ -131,23 +90,7 @@ void SplitSegment(double lat1, double lon1, double lat2, double lon2, std::size_
 
     // Segments are rhumb lines: the course found here holds for the whole segment.
     double c, g;
-    {
-        const long double dlonW = geo::PositiveMod(end.lonW - cur.lonW, kTwoPi);
-        const long double dlonE = geo::PositiveMod(cur.lonW - end.lonW, kTwoPi);
-        const long double dphi = end.stretched - cur.stretched;
-        const long double dlat = end.lat - cur.lat;
-        const long double q = RhumbQ(cur.lat, end.lat, dphi);
-        long double tc, d;
-        if (dlonW < dlonE) {
-            tc = geo::PositiveMod(std::atan2(-dlonW, dphi), kTwoPi);
-            d = std::sqrt(q * q * dlonW * dlonW + dlat * dlat);
-        } else {
-            tc = geo::PositiveMod(std::atan2(dlonE, dphi), kTwoPi);
-            d = std::sqrt(q * q * dlonE * dlonE + dlat * dlat);
-        }
-        c = static_cast<double>(geo::RadToDeg(tc));
-        g = static_cast<double>(d * kNmPerRadian);
-    }
+    geo::RhumbCourseDistance(cur, end, c, g);
     if (!std::isfinite(c) || !std::isfinite(g)) return;
 
     const long double tc = geo::DegToRad(static_cast<long double>(c));

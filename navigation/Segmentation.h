@@ -52,14 +52,7 @@ std::vector<Inserted>& Scratch();
 // Great-circle step points of the leg from (lat1, lon1) to (lat2, lon2), appended to `out`.
 void StepLeg(double lat1, double lon1, double lat2, double lon2, int gcResolution, std::size_t after,
              std::vector<Inserted>& out);
-// A point of a segment as the rhumb formulas see it: the double position, its latitude
-// in radians (kept off the poles), west longitude in radians, and tan/ln of its
-// half-angle (the stretched latitude of the Mercator chart), worked out once per point.
-struct Place {
-    double latD = 0, lonD = 0;
-    long double lat = 0, lonW = 0, tanHalf = 1, stretched = 0;
-    void Set(double latDeg, double lonDeg);
-};
+using Place = geo::RhumbPoint;
 
 // Grid-line points of the rhumb segment from (lat1, lon1) to (lat2, lon2), appended to
 // `out`. `last` carries the end point of the previous segment to the next call (the
