@@ -45,6 +45,7 @@ public:
     {
         return reader_.Read(resolution, month, lon, lat);
     }
+    std::unique_ptr<CellSource> Clone() const override { return std::make_unique<FolderSource>(reader_.Folder()); }
 
 private:
     PilotChartReader reader_;
@@ -59,12 +60,22 @@ public:
         if (!reader_) reader_ = &GlobalPilotChartReader();
         return reader_->Read(resolution, month, lon, lat);
     }
+    std::unique_ptr<CellSource> Clone() const override
+    {
+        try {
+            return std::make_unique<FolderSource>(GlobalPilotChartReader().Folder());
+        } catch (const std::exception&) {
+            return nullptr;  // no folder yet: the caller stays on one thread
+        }
+    }
 
 private:
     PilotChartReader* reader_ = nullptr;
 };
 
 }  // namespace
+
+std::unique_ptr<CellSource> ReaderCellSource::Clone() const { return std::make_unique<FolderSource>(reader_.Folder()); }
 
 std::unique_ptr<CellSource> MakePilotChartSource(const std::string& folder)
 {

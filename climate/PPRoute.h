@@ -90,6 +90,9 @@ public:
     // The cell of the position (longitude as it comes, possibly beyond ±180) for a
     // month 1..12 at resolution 1 or 5. Throws like the reader on a missing file.
     virtual const PilotChartCell& Read(int resolution, int month, double lon, double lat) = 0;
+    // Another source over the same data, for use on another thread (a reader is not
+    // safe to share); nullptr when this source cannot make one.
+    virtual std::unique_ptr<CellSource> Clone() const { return nullptr; }
 };
 
 // A source over a pilot chart reader that the caller owns.
@@ -100,6 +103,7 @@ public:
     {
         return reader_.Read(resolution, month, lon, lat);
     }
+    std::unique_ptr<CellSource> Clone() const override;
 
 private:
     PilotChartReader& reader_;
