@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 namespace tsr2 {
@@ -134,7 +135,38 @@ std::string NoPilotChartDataMessage(double lat, double lon)
 
 // ---------------------------------------------------------------------------------
 
-PassageSimulator::PassageSimulator(CellSource& cells) : cells_(&cells) {}
+PassageSimulator::PassageSimulator(CellSource& cells)
+    : cells_(&cells), windMemo_(new RoseMemo[kRoseMemoSize]), currentMemo_(new RoseMemo[kRoseMemoSize])
+{
+}
+
+// WindDirection and WindSpeedForDirection (or the current's) depend on the rose's speeds
+// and frequencies and the mode only, so a remembered result for equal contents is the
+// result itself.
+void PassageSimulator::RoseFor(bool wind, const PilotChartCell& cell, int mode, int& direction, double& speed)
+{
+    const std::int16_t* sp = wind ? cell.WindSpeed : cell.CurrentSpeed;
+    const std::int16_t* fr = wind ? cell.WindFrequency : cell.CurrentFrequency;
+    std::uint64_t w[4];
+    std::memcpy(w, sp, 16);
+    std::memcpy(w + 2, fr, 16);
+    const std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
+                            (w[2] * 0x165667B19E3779F9ull) ^ (w[3] * 0xD6E8FEB86659FD93ull) ^
+                            static_cast<std::uint64_t>(mode);
+    RoseMemo& m = (wind ? windMemo_ : currentMemo_)[(h ^ (h >> 29)) % kRoseMemoSize];
+    if (m.mode == mode && std::memcmp(m.speed, sp, 16) == 0 && std::memcmp(m.freq, fr, 16) == 0) {
+        direction = m.direction;
+        speed = m.speedForDirection;
+        return;
+    }
+    direction = wind ? WindDirection(cell, mode) : CurrentDirection(cell, mode);
+    speed = wind ? WindSpeedForDirection(cell, direction) : CurrentSpeedForDirection(cell, direction);
+    std::memcpy(m.speed, sp, 16);
+    std::memcpy(m.freq, fr, 16);
+    m.mode = mode;
+    m.direction = direction;
+    m.speedForDirection = speed;
+}
 
 void PassageSimulator::SetDeparture(TDateTime departure)
 {
@@ -316,15 +348,19 @@ std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile&
         }
 
         // 3. Wind.
-        const int windDir = WindDirection(wind_, windMode);
-        const float windSpeed = static_cast<float>(WindSpeedForDirection(wind_, windDir));
+        int windDir;
+        double windRoseSpeed;
+        RoseFor(true, wind_, windMode, windDir, windRoseSpeed);
+        const float windSpeed = static_cast<float>(windRoseSpeed);
 
         // 4. Current: only from the 1-degree grid.
         float set = 0, drift = 0;
         if (useCurrents && resolution == 1 && !CurrentRoseAbsent(one_)) {
-            const int dir = CurrentDirection(one_, currMode);
+            int dir;
+            double currentSpeed;
+            RoseFor(false, one_, currMode, dir, currentSpeed);
             set = static_cast<float>(dir);
-            drift = static_cast<float>(CurrentSpeedForDirection(one_, dir));
+            drift = static_cast<float>(currentSpeed);
         }
 
         // 5. Course and distances.

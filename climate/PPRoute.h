@@ -238,6 +238,18 @@ private:
     TDateTime clock_ = 0;
     // Cells of the segment being sailed (copies: the reader's cell is overwritten by every lookup).
     PilotChartCell wind_{}, scalars_{}, one_{};
+
+    // The direction and speed worked out from a rose, remembered by the rose's contents:
+    // the optimiser sails the same cells thousands of times.
+    struct RoseMemo {
+        std::int16_t speed[8] = {}, freq[8] = {};
+        int mode = -1;  // -1: empty
+        int direction = 0;
+        double speedForDirection = 0;
+    };
+    static constexpr std::size_t kRoseMemoSize = 256;
+    std::unique_ptr<RoseMemo[]> windMemo_, currentMemo_;
+    void RoseFor(bool wind, const PilotChartCell& cell, int mode, int& direction, double& speed);
 };
 
 // The program's one simulator. It reads through the program's pilot chart reader
