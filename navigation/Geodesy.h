@@ -71,11 +71,12 @@ long double SafeArcCos(long double x);
 long double PositiveMod(long double y, long double x);
 // sin, cos and tan with the argument brought into -pi/4..pi/4 here first: the library's
 // extended-precision reduction of larger arguments is several times slower than the
-// function itself. Accurate to the last bit or two of the 64-bit mantissa.
+// function itself; the reduced argument then goes to the x87 instructions. Accurate to
+// the last bit or two of the 64-bit mantissa.
 long double Sin(long double x);
 long double Cos(long double x);
 long double Tan(long double x);
-// Both at once, with the same results as Sin and Cos.
+// Both at once (code that must agree to the bit with another path uses this on both).
 void SinCos(long double x, long double& s, long double& c);
 // Sin(x) >= 0, without working out the sine.
 bool SinNonNegative(long double x);

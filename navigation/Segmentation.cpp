@@ -95,9 +95,9 @@ void SplitSegment(double lat1, double lon1, double lat2, double lon2, std::size_
 
     const long double tc = geo::DegToRad(static_cast<long double>(c));
     const bool dueSouth = std::fabs(tc - kPi) < 1e-8L;
-    const long double negTanTc = -geo::Tan(tc);
     long double sinTc, cosTc;
     geo::SinCos(tc, sinTc, cosTc);
+    const long double negTanTc = -(sinTc / cosTc);
 
     for (int guard = 0; guard < kMaxGridPointsPerSegment; ++guard) {
         const double lat = cur.latD, lon = cur.lonD;
