@@ -7,8 +7,6 @@ namespace tsr2 {
 
 namespace geo {
 
-long double DegToRad(long double degrees) { return degrees * (kPi / 180.0L); }
-long double RadToDeg(long double radians) { return radians * (180.0L / kPi); }
 
 long double SafeArcSin(long double x)
 {
@@ -21,16 +19,6 @@ long double SafeArcCos(long double x)
     const long double y = 1.0L - x * x;
     if (y > 0) return std::atan2(std::sqrt(y), x);
     return x < 0 ? kPi : 0.0L;
-}
-
-long double PositiveMod(long double y, long double x)
-{
-    // |y| < x is by far the common case; the quotient then truncates to 0, so these are
-    // the formula's own results without the division and the rounding-mode change.
-    if (y >= 0 && y < x) return y;
-    if (y < 0 && -y < x) return y + x;
-    if (y >= 0) return y - x * std::trunc(y / x);
-    return y + x * (std::trunc(-y / x) + 1.0L);
 }
 
 namespace {
@@ -168,21 +156,8 @@ long double Tan(long double x)
     return (q & 1) ? -1.0L / t : t;
 }
 
-long double PoleSafe(long double latRad)
-{
-    constexpr long double kLimit = (90.0L - 1e-9L) * (kPi / 180.0L);
-    if (latRad > kLimit) return kLimit;
-    if (latRad < -kLimit) return -kLimit;
-    return latRad;
-}
-
 long double StretchedLatitude(long double latRad) { return std::log(Tan(latRad / 2.0L + kQuarterPi)); }
 
-long double RhumbQ(long double lat1, long double lat2, long double dphi)
-{
-    const long double dlat = lat2 - lat1;
-    return std::fabs(dlat) < 1e-8L ? Cos(lat1) : dlat / dphi;
-}
 
 GcPoint MakeGcPoint(double latDeg, double lonDeg)
 {

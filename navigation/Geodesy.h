@@ -12,6 +12,8 @@
 //   the pole would otherwise give; distances change by less than 1e-7 NM.
 #pragma once
 
+#include <cmath>
+
 namespace tsr2 {
 
 inline constexpr long double kPi = 3.141592653589793238462643383279502884L;
@@ -64,11 +66,20 @@ inline constexpr long double kTwoPi = 2.0L * kPi;
 inline constexpr long double kHalfPi = kPi / 2.0L;
 inline constexpr long double kQuarterPi = kPi / 4.0L;
 
-long double DegToRad(long double degrees);
-long double RadToDeg(long double radians);
+// The small ones are inline: they sit in the innermost loops of the segmentation.
+inline long double DegToRad(long double degrees) { return degrees * (kPi / 180.0L); }
+inline long double RadToDeg(long double radians) { return radians * (180.0L / kPi); }
 long double SafeArcSin(long double x);
 long double SafeArcCos(long double x);
-long double PositiveMod(long double y, long double x);
+inline long double PositiveMod(long double y, long double x)
+{
+    // |y| < x is by far the common case; the quotient then truncates to 0, so these are
+    // the formula's own results without the division and the rounding-mode change.
+    if (y >= 0 && y < x) return y;
+    if (y < 0 && -y < x) return y + x;
+    if (y >= 0) return y - x * std::trunc(y / x);
+    return y + x * (std::trunc(-y / x) + 1.0L);
+}
 // sin, cos and tan with the argument brought into -pi/4..pi/4 here first: the library's
 // extended-precision reduction of larger arguments is several times slower than the
 // function itself; the reduced argument then goes to the x87 instructions. Accurate to
@@ -81,11 +92,21 @@ void SinCos(long double x, long double& s, long double& c);
 // Sin(x) >= 0, without working out the sine.
 bool SinNonNegative(long double x);
 // A latitude in radians kept a hair off the poles (see above).
-long double PoleSafe(long double latRad);
+inline long double PoleSafe(long double latRad)
+{
+    constexpr long double kLimit = (90.0L - 1e-9L) * (kPi / 180.0L);
+    if (latRad > kLimit) return kLimit;
+    if (latRad < -kLimit) return -kLimit;
+    return latRad;
+}
 // ln(tan(lat/2 + pi/4)): the stretched latitude of the Mercator chart.
 long double StretchedLatitude(long double latRad);
 // q of the rhumb formulas: the mean departure factor between two latitudes.
-long double RhumbQ(long double lat1, long double lat2, long double dphi);
+inline long double RhumbQ(long double lat1, long double lat2, long double dphi)
+{
+    const long double dlat = lat2 - lat1;
+    return std::fabs(dlat) < 1e-8L ? Cos(lat1) : dlat / dphi;
+}
 
 // A position as the great-circle formulas use it: latitude kept off the poles and
 // longitude in radians, with the latitude's sine and cosine worked out once. Callers
