@@ -10,14 +10,14 @@ namespace geo {
 
 long double SafeArcSin(long double x)
 {
-    if (std::fabs(x) < 1.0L) return std::atan2(x, std::sqrt(1.0L - x * x));
+    if (std::fabs(x) < 1.0L) return Atan2(x, std::sqrt(1.0L - x * x));
     return x < 0 ? -kHalfPi : kHalfPi;
 }
 
 long double SafeArcCos(long double x)
 {
     const long double y = 1.0L - x * x;
-    if (y > 0) return std::atan2(std::sqrt(y), x);
+    if (y > 0) return Atan2(std::sqrt(y), x);
     return x < 0 ? kPi : 0.0L;
 }
 
@@ -203,7 +203,7 @@ void GcDestination(const GcPoint& p1, long double sinD, long double cosD, double
     const long double lat = SafeArcSin(x);
     // The sine of that latitude is x itself (or ±1 where x strayed past it).
     const long double sinLat = std::fabs(x) < 1.0L ? x : (x < 0 ? -1.0L : 1.0L);
-    const long double dlon = std::atan2(sinTc * sinD * p1.cosLat, cosD - p1.sinLat * sinLat);
+    const long double dlon = Atan2(sinTc * sinD * p1.cosLat, cosD - p1.sinLat * sinLat);
     const long double lonw = PositiveMod(lon1w - dlon + kPi, kTwoPi) - kPi;
     lat2 = static_cast<double>(RadToDeg(lat));
     lon2 = static_cast<double>(RadToDeg(-lonw));
@@ -260,10 +260,10 @@ void RhumbCourseDistance(const RhumbPoint& p1, const RhumbPoint& p2, double& cou
 
     long double tc, d;
     if (dlonW < dlonE) {
-        tc = PositiveMod(std::atan2(-dlonW, dphi), kTwoPi);
+        tc = PositiveMod(Atan2(-dlonW, dphi), kTwoPi);
         d = std::sqrt(q * q * dlonW * dlonW + dlat * dlat);
     } else {
-        tc = PositiveMod(std::atan2(dlonE, dphi), kTwoPi);
+        tc = PositiveMod(Atan2(dlonE, dphi), kTwoPi);
         d = std::sqrt(q * q * dlonE * dlonE + dlat * dlat);
     }
     course = static_cast<double>(RadToDeg(tc));
@@ -355,7 +355,7 @@ void RhumbLatitudeAtLongitude(double lat1d, double lon1d, double lon2d, double c
         distance = kRhumbMeridianOverflow;
         return;
     }
-    const long double lat = PoleSafe(2.0L * (std::atan(Tan(lat1 / 2.0L + kQuarterPi) * t) - kQuarterPi));
+    const long double lat = PoleSafe(2.0L * (Atan(Tan(lat1 / 2.0L + kQuarterPi) * t) - kQuarterPi));
 
     const long double dlonW = geo::PositiveMod(lon2w - lon1w, kTwoPi);
     const long double dlonE = geo::PositiveMod(lon1w - lon2w, kTwoPi);

@@ -69,6 +69,20 @@ inline constexpr long double kQuarterPi = kPi / 4.0L;
 // The small ones are inline: they sit in the innermost loops of the segmentation.
 inline long double DegToRad(long double degrees) { return degrees * (kPi / 180.0L); }
 inline long double RadToDeg(long double radians) { return radians * (180.0L / kPi); }
+// atan2 and atan by the x87 fpatan, which is what the C library's long double versions
+// run on x86-64 (the same results, checked on millions of arguments), without the
+// library's error-reporting wrapper around it.
+inline long double Atan2(long double y, long double x)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    long double r;
+    __asm__("fpatan" : "=t"(r) : "0"(x), "u"(y) : "st(1)");
+    return r;
+#else
+    return std::atan2(y, x);
+#endif
+}
+inline long double Atan(long double x) { return Atan2(x, 1.0L); }
 long double SafeArcSin(long double x);
 long double SafeArcCos(long double x);
 inline long double PositiveMod(long double y, long double x)

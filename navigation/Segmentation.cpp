@@ -135,7 +135,7 @@ void SplitSegment(double lat1, double lon1, double lat2, double lon2, std::size_
                 if (!std::isfinite(exponent) || !std::isfinite(t)) {
                     r = kRhumbMeridianOverflow;
                 } else {
-                    const long double la = PoleSafe(2.0L * (std::atan(cur.tanHalf * t) - kQuarterPi));
+                    const long double la = PoleSafe(2.0L * (Atan(cur.tanHalf * t) - kQuarterPi));
                     const long double dlonW = geo::PositiveMod(aW - cur.lonW, kTwoPi);
                     const long double dlonE = geo::PositiveMod(cur.lonW - aW, kTwoPi);
                     const long double dphi = StretchedLatitude(la) - cur.stretched;
