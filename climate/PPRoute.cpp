@@ -6,6 +6,7 @@
 #include "navigation/Units.h"
 #include "passage/VesselProfile.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,16 @@ int MonthOf(TDateTime t, int month)
     int y, m, d;
     DecodeDate(t, y, m, d);
     return m;
+}
+
+// A point for the rhumb formulas, from what grid splitting left in the record when it
+// belongs to this latitude.
+void SetRhumbPoint(geo::RhumbPoint& r, const TPoints& p, double lat, double lon)
+{
+    if (!std::isnan(lat) && std::bit_cast<std::uint64_t>(p.StretchedFor) == std::bit_cast<std::uint64_t>(lat))
+        r.SetKnown(lat, lon, p.TanHalf, p.Stretched);
+    else
+        r.Set(lat, lon);
 }
 
 int ValidMonth(int month) { return month >= 1 && month <= 12 ? month : 1; }
@@ -368,8 +379,8 @@ std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile&
         const double lat1 = static_cast<double>(cur.Lat), lon1 = static_cast<double>(cur.Lon);
         const double lat2 = static_cast<double>(next.Lat), lon2 = static_cast<double>(next.Lon);
         // Each point's stretched latitude is worked out once, for both its segments.
-        if (i == 0) from.Set(lat1, lon1);
-        to.Set(lat2, lon2);
+        if (i == 0) SetRhumbPoint(from, cur, lat1, lon1);
+        SetRhumbPoint(to, next, lat2, lon2);
         geo::RhumbCourseDistance(from, to, course, distance);
         from = to;
         if (greatCircle) GreatCircleCourseDistance(lat1, lon1, lat2, lon2, gcCourse, gcDistance);

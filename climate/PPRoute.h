@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -68,6 +69,11 @@ struct TPoints {
     float MotoringTime = 0;         // days of the segment at the minimum speed or under power
     std::uint32_t NoonFirst = 0;    // this segment's noon positions in the simulator's store
     std::uint32_t NoonCount = 0;
+    // Left by grid splitting for the rhumb courses: tan and ln of the latitude's
+    // half-angle, valid when StretchedFor is the latitude (see navigation/Segmentation.h).
+    long double TanHalf = 1;
+    long double Stretched = 0;
+    double StretchedFor = std::numeric_limits<double>::quiet_NaN();
 };
 
 // The settings a simulation reads. The caller fills them from the settings store;

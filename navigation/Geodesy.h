@@ -139,6 +139,16 @@ struct RhumbPoint {
     double latD = 0, lonD = 0;
     long double lat = 0, lonW = 0, tanHalf = 1, stretched = 0;
     void Set(double latDeg, double lonDeg);
+    // Set, with tan/ln of the half-angle already known for this latitude.
+    void SetKnown(double latDeg, double lonDeg, long double tanHalfOfLat, long double stretchedOfLat)
+    {
+        latD = latDeg;
+        lonD = lonDeg;
+        lat = PoleSafe(DegToRad(static_cast<long double>(latDeg)));
+        lonW = -DegToRad(static_cast<long double>(lonDeg));
+        tanHalf = tanHalfOfLat;
+        stretched = stretchedOfLat;
+    }
 };
 // RhumbCourseDistance between two prepared points (the same arithmetic, to the bit).
 void RhumbCourseDistance(const RhumbPoint& p1, const RhumbPoint& p2, double& course, double& distance);

@@ -85,6 +85,7 @@ void SplitSegment(double lat1, double lon1, double lat2, double lon2, std::size_
     else
         cur.Set(lat1, lon1);
     end.Set(lat2, lon2);
+    last.start = cur;
     last.place = end;
     last.have = true;
 
@@ -173,8 +174,8 @@ void SplitSegment(double lat1, double lon1, double lat2, double lon2, std::size_
             nLat = latA, nLon = a;
         }
         if (nLat == lat2 && nLon == lon2) return;
-        out.push_back({nLat, nLon, kGridPoint, after});
         cur.Set(nLat, nLon);
+        out.push_back({nLat, nLon, kGridPoint, after, cur.tanHalf, cur.stretched, true});
 
         // Distance still to go (RhumbCourseDistance; its course is not needed).
         const long double dlonW = geo::PositiveMod(end.lonW - cur.lonW, kTwoPi);

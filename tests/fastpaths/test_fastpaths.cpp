@@ -1,10 +1,13 @@
-// The optimiser sailing candidates on several threads must give exactly the run of one
-// thread: same population, scores, best route, evaluation count and observer calls.
+// The shortcuts of the hot paths give exactly what the plain way gives: the optimiser on
+// several threads the run of one thread, the simulation with the values grid splitting
+// leaves in the points the results it works out without them.
 #include "tests/optimiser/OptimiserWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -162,6 +165,44 @@ TEST(OptimiserThreads, AReaderFailureOnAHelperReachesTheCaller)
         p.Workers = workers;
         FixedChoicesObserver obs;
         EXPECT_THROW(opt.Run(a, b, p, ForceProfile(), TestSettings(), obs), std::runtime_error) << workers;
+    }
+}
+
+TEST(CarriedStretchedLatitudes, GiveTheRhumbCoursesWorkedOutWithoutThem)
+{
+    FunctionSource cells([](int, double, double lat) { return BandCell(lat); });
+    PassageSimulator sim(cells);
+    sim.SetSettings(TestSettings());
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<double> lat(-60, 60), lon(-180, 180), hop(-20, 20);
+    for (int round = 0; round < 30; ++round) {
+        std::vector<PassageSimulator::RoutePoint> route;
+        double la = lat(rng), lo = lon(rng);
+        for (int k = 0; k < 5; ++k) {
+            // Some routes on whole degrees, where the table of parallels serves.
+            if (round % 3 == 0) la = std::round(la), lo = std::round(lo);
+            route.push_back({la, lo});
+            la = std::clamp(la + hop(rng), -70.0, 70.0);
+            lo += hop(rng);
+        }
+        sim.LoadRoute(route);
+        sim.SplitRoute(round % 3);
+        sim.SetClock(0);
+        ASSERT_EQ(sim.RunSegments(1, ForceProfile()), "");
+        const std::vector<TPoints> carried = sim.Points();
+        std::size_t used = 0;
+        for (TPoints& p : sim.Points()) {
+            used += std::bit_cast<std::uint64_t>(p.StretchedFor) == std::bit_cast<std::uint64_t>(double(p.Lat));
+            p.StretchedFor = std::numeric_limits<double>::quiet_NaN();
+        }
+        EXPECT_EQ(used, carried.size()) << "every point should carry its values";
+        sim.SetClock(0);
+        ASSERT_EQ(sim.RunSegments(1, ForceProfile()), "");
+        for (std::size_t i = 0; i < carried.size(); ++i) {
+            EXPECT_EQ(carried[i].RhumbCourse, sim.Points()[i].RhumbCourse) << round << ":" << i;
+            EXPECT_EQ(carried[i].RhumbDistance, sim.Points()[i].RhumbDistance) << round << ":" << i;
+            EXPECT_EQ(carried[i].SegmentTime, sim.Points()[i].SegmentTime) << round << ":" << i;
+        }
     }
 }
 
