@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 namespace tsr2 {
 
@@ -237,25 +238,38 @@ void RouteOptimiser::Allocate(int n, int N)
     scores_.assign(static_cast<std::size_t>(N), CandidateScore{});
 }
 
-bool RouteOptimiser::Simulate(std::span<const Gene> route, LegMeasures& measures)
+bool RouteOptimiser::SimulateOn(PassageSimulator& sim, std::span<const Gene> route, LegMeasures& measures) const
 {
-    ++evaluations_;
     // Mutation does not clamp latitudes: a point pushed off the globe is no route.
     for (const Gene& g : route)
         if (!UsablePosition(g)) return false;
-    sim_.LoadRoute(route, a_.DateType, a_.Date, a_.Time);
-    sim_.SplitRoute(settings_.GCResolution);
-    const std::string error = sim_.RunSegments(settings_.DataResolution, profile_);
+    sim.LoadRoute(route, a_.DateType, a_.Date, a_.Time);
+    sim.SplitRoute(settings_.GCResolution);
+    const std::string error =
+        sim.RunSegments(settings_.DataResolution, profile_, PassageSimulator::SegmentValues::WithoutGreatCircleDistance);
     if (!error.empty()) return false;
-    measures = MeasureLeg(sim_.Points());
+    measures = MeasureLeg(sim.Points());
     return true;
+}
+
+bool RouteOptimiser::Simulate(std::span<const Gene> route, LegMeasures& measures)
+{
+    ++evaluations_;
+    return SimulateOn(sim_, route, measures);
 }
 
 CandidateScore RouteOptimiser::Evaluate(std::span<const Gene> route, OptimiserObserver& observer)
 {
-    CandidateScore s;
     LegMeasures m;
-    if (!Simulate(route, m)) return s;
+    const bool valid = Simulate(route, m);
+    return ScoreRoute(route, valid, m, observer);
+}
+
+CandidateScore RouteOptimiser::ScoreRoute(std::span<const Gene> route, bool valid, const LegMeasures& m,
+                                          OptimiserObserver& observer)
+{
+    CandidateScore s;
+    if (!valid) return s;
     const OptimiserChoices c = observer.Choices();
     s.Valid = true;
     s.Value1 = MeasureValue(m, c.Parameter1);
@@ -277,6 +291,51 @@ CandidateScore RouteOptimiser::Evaluate(std::span<const Gene> route, OptimiserOb
                                 FormatOptimisationValue(c.Parameter2, s.Value2));
     }
     return s;
+}
+
+void RouteOptimiser::StartHelpers(int workers)
+{
+    helpers_.clear();
+    if (workers == 0) workers = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    for (int k = 1; k < workers; ++k) {
+        Helper h;
+        h.cells = sim_.Cells().Clone();
+        if (!h.cells) {  // a source that cannot be copied: everything on this thread
+            helpers_.clear();
+            return;
+        }
+        h.sim = std::make_unique<PassageSimulator>(*h.cells);
+        h.sim->SetSettings(settings_);
+        helpers_.push_back(std::move(h));
+    }
+}
+
+// Candidate i is sailed by worker i mod W (worker 0 is this thread, on the run's own
+// simulator). A worker stops at its first exception; everything before the lowest
+// failing candidate has been sailed, which is as far as the scoring goes.
+void RouteOptimiser::SailPopulationInParallel()
+{
+    const std::size_t N = static_cast<std::size_t>(N_);
+    sailed_.assign(N, LegMeasures{});
+    sailedValid_.assign(N, 0);
+    sailedError_.assign(N, nullptr);
+    const int W = static_cast<int>(helpers_.size()) + 1;
+    auto work = [this, W](PassageSimulator& sim, int first) {
+        for (int i = first; i < N_; i += W) {
+            const std::size_t k = static_cast<std::size_t>(i);
+            try {
+                sailedValid_[k] = SimulateOn(sim, Candidate(i), sailed_[k]) ? 1 : 0;
+            } catch (...) {
+                sailedError_[k] = std::current_exception();
+                return;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(helpers_.size());
+    for (int w = 1; w < W; ++w) threads.emplace_back(work, std::ref(*helpers_[static_cast<std::size_t>(w - 1)].sim), w);
+    work(sim_, 0);
+    for (auto& t : threads) t.join();
 }
 
 void RouteOptimiser::BuildInitialPopulation()
@@ -354,10 +413,22 @@ void RouteOptimiser::BuildInitialPopulation()
 
 void RouteOptimiser::EvaluatePopulation(OptimiserObserver& observer)
 {
-    for (int i = 0; i < N_; ++i) {
-        scores_[static_cast<std::size_t>(i)] = Evaluate(Candidate(i), observer);
-        fitness_[static_cast<std::size_t>(i)] =
-            FitnessEntry{static_cast<float>(scores_[static_cast<std::size_t>(i)].Fitness), i};
+    if (helpers_.empty()) {
+        for (int i = 0; i < N_; ++i) {
+            scores_[static_cast<std::size_t>(i)] = Evaluate(Candidate(i), observer);
+            fitness_[static_cast<std::size_t>(i)] =
+                FitnessEntry{static_cast<float>(scores_[static_cast<std::size_t>(i)].Fitness), i};
+        }
+    } else {
+        SailPopulationInParallel();
+        // Scored here, in candidate order, exactly as one thread would.
+        for (int i = 0; i < N_; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i);
+            ++evaluations_;
+            if (sailedError_[k]) std::rethrow_exception(sailedError_[k]);
+            scores_[k] = ScoreRoute(Candidate(i), sailedValid_[k] != 0, sailed_[k], observer);
+            fitness_[k] = FitnessEntry{static_cast<float>(scores_[k].Fitness), i};
+        }
     }
     // Stable insertion sort: equal scores keep candidate order.
     for (std::size_t i = 1; i < fitness_.size(); ++i) {
@@ -452,6 +523,12 @@ OptimiserOutcome RouteOptimiser::Run(const TWPT& a, const TWPT& b, const Optimis
     message_.clear();
     generations_ = 0;
     evaluations_ = 0;
+    // Helper simulators live for one run only.
+    helpers_.clear();
+    struct ReleaseHelpers {
+        std::vector<Helper>& helpers;
+        ~ReleaseHelpers() { helpers.clear(); }
+    } release{helpers_};
 
     const int n = parameters.NewWaypoints;
     if (n < 1 || n > MaxNewWaypoints) {
@@ -509,6 +586,9 @@ OptimiserOutcome RouteOptimiser::Run(const TWPT& a, const TWPT& b, const Optimis
             observer.OnReference(InvalidValueText, InvalidValueText, false);
         }
     }
+
+    // Helper threads for the generations (none when Workers is 1).
+    StartHelpers(std::max(0, parameters.Workers));
 
     // 2. Arrays, best-so-far.
     int N = parameters.Population;

@@ -6,13 +6,17 @@
 // The dialog and the map talk to a run through OptimiserObserver (choices read at every
 // score, stop request and events once per generation, labels and progress out) and
 // read the population, the fitness list and the result from RouteOptimiser afterwards.
-// Everything runs on the caller's thread; the run owns the simulator's point list.
+// The observer is called on the caller's thread only; the run owns the simulator's point
+// list. Candidates may be sailed on helper threads, each with its own simulator and
+// cell source (see OptimiserParameters::Workers).
 #pragma once
 
 #include "climate/PPRoute.h"
 #include "passage/Global.h"
 
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <random>
@@ -110,6 +114,11 @@ struct OptimiserParameters {
     // Without a seed the generator is re-seeded from the clock before every selection
     // and every mutation; with one it is seeded once at the start, so a run repeats.
     std::optional<std::uint64_t> Seed;
+    // Threads that sail a generation's candidates: 0 one per core (at most 8), 1 only the
+    // calling thread. The results are the same either way: every random draw, every
+    // score and every call of the observer stay on the calling thread, in candidate order.
+    // More than one needs a cell source that can make copies of itself (CellSource::Clone).
+    int Workers = 0;
 };
 
 class RouteOptimiser;
@@ -237,6 +246,13 @@ public:
 
 private:
     void Allocate(int n, int N);
+    // Sails one route on the given simulator with the run's settings; no member changes.
+    bool SimulateOn(PassageSimulator& sim, std::span<const Gene> route, LegMeasures& measures) const;
+    // The score of a sailed route (or of one that could not be sailed), in candidate order.
+    CandidateScore ScoreRoute(std::span<const Gene> route, bool valid, const LegMeasures& m,
+                              OptimiserObserver& observer);
+    void StartHelpers(int workers);
+    void SailPopulationInParallel();
     void Reseed();
     double Uniform();  // [0, 1)
     Gene& At(std::vector<Gene>& v, int candidate, int gene)
@@ -258,6 +274,16 @@ private:
     std::vector<FitnessEntry> fitness_;
     std::vector<CandidateScore> scores_, scoreScratch_;
     std::vector<Gene> bestRoute_;
+
+    // Helper simulators of a run on several threads, and the results they hand back.
+    struct Helper {
+        std::unique_ptr<CellSource> cells;
+        std::unique_ptr<PassageSimulator> sim;
+    };
+    std::vector<Helper> helpers_;
+    std::vector<LegMeasures> sailed_;
+    std::vector<unsigned char> sailedValid_;
+    std::vector<std::exception_ptr> sailedError_;
 
     float w1_ = 0, w2_ = 0;  // kept from run to run, as a failed reference leaves them
     bool normalised_ = false;  // this run has its factors (from the reference or a route)

@@ -6,8 +6,10 @@
 #include "navigation/Units.h"
 #include "passage/VesselProfile.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 namespace tsr2 {
@@ -36,6 +38,16 @@ int MonthOf(TDateTime t, int month)
     return m;
 }
 
+// A point for the rhumb formulas, from what grid splitting left in the record when it
+// belongs to this latitude.
+void SetRhumbPoint(geo::RhumbPoint& r, const TPoints& p, double lat, double lon)
+{
+    if (!std::isnan(lat) && std::bit_cast<std::uint64_t>(p.StretchedFor) == std::bit_cast<std::uint64_t>(lat))
+        r.SetKnown(lat, lon, p.TanHalf, p.Stretched);
+    else
+        r.Set(lat, lon);
+}
+
 int ValidMonth(int month) { return month >= 1 && month <= 12 ? month : 1; }
 
 class FolderSource final : public CellSource {
@@ -45,6 +57,7 @@ public:
     {
         return reader_.Read(resolution, month, lon, lat);
     }
+    std::unique_ptr<CellSource> Clone() const override { return std::make_unique<FolderSource>(reader_.Folder()); }
 
 private:
     PilotChartReader reader_;
@@ -59,12 +72,22 @@ public:
         if (!reader_) reader_ = &GlobalPilotChartReader();
         return reader_->Read(resolution, month, lon, lat);
     }
+    std::unique_ptr<CellSource> Clone() const override
+    {
+        try {
+            return std::make_unique<FolderSource>(GlobalPilotChartReader().Folder());
+        } catch (const std::exception&) {
+            return nullptr;  // no folder yet: the caller stays on one thread
+        }
+    }
 
 private:
     PilotChartReader* reader_ = nullptr;
 };
 
 }  // namespace
+
+std::unique_ptr<CellSource> ReaderCellSource::Clone() const { return std::make_unique<FolderSource>(reader_.Folder()); }
 
 std::unique_ptr<CellSource> MakePilotChartSource(const std::string& folder)
 {
@@ -123,7 +146,38 @@ std::string NoPilotChartDataMessage(double lat, double lon)
 
 // ---------------------------------------------------------------------------------
 
-PassageSimulator::PassageSimulator(CellSource& cells) : cells_(&cells) {}
+PassageSimulator::PassageSimulator(CellSource& cells)
+    : cells_(&cells), windMemo_(new RoseMemo[kRoseMemoSize]), currentMemo_(new RoseMemo[kRoseMemoSize])
+{
+}
+
+// WindDirection and WindSpeedForDirection (or the current's) depend on the rose's speeds
+// and frequencies and the mode only, so a remembered result for equal contents is the
+// result itself.
+void PassageSimulator::RoseFor(bool wind, const PilotChartCell& cell, int mode, int& direction, double& speed)
+{
+    const std::int16_t* sp = wind ? cell.WindSpeed : cell.CurrentSpeed;
+    const std::int16_t* fr = wind ? cell.WindFrequency : cell.CurrentFrequency;
+    std::uint64_t w[4];
+    std::memcpy(w, sp, 16);
+    std::memcpy(w + 2, fr, 16);
+    const std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
+                            (w[2] * 0x165667B19E3779F9ull) ^ (w[3] * 0xD6E8FEB86659FD93ull) ^
+                            static_cast<std::uint64_t>(mode);
+    RoseMemo& m = (wind ? windMemo_ : currentMemo_)[(h ^ (h >> 29)) % kRoseMemoSize];
+    if (m.mode == mode && std::memcmp(m.speed, sp, 16) == 0 && std::memcmp(m.freq, fr, 16) == 0) {
+        direction = m.direction;
+        speed = m.speedForDirection;
+        return;
+    }
+    direction = wind ? WindDirection(cell, mode) : CurrentDirection(cell, mode);
+    speed = wind ? WindSpeedForDirection(cell, direction) : CurrentSpeedForDirection(cell, direction);
+    std::memcpy(m.speed, sp, 16);
+    std::memcpy(m.freq, fr, 16);
+    m.mode = mode;
+    m.direction = direction;
+    m.speedForDirection = speed;
+}
 
 void PassageSimulator::SetDeparture(TDateTime departure)
 {
@@ -261,8 +315,9 @@ bool PassageSimulator::ReadCells(int resolution, double lon, double lat)
     return true;
 }
 
-std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile& profile)
+std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile& profile, SegmentValues values)
 {
+    const bool greatCircle = values == SegmentValues::All;
     NoonPositionsFound = false;
     const std::size_t count = points_.size();
     if (count < 2) return {};
@@ -271,6 +326,7 @@ std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile&
     const int windMode = settings_.AvgWindFlag ? 1 : 0;
     const int currMode = settings_.AvgCurrFlag ? 1 : 0;
     const bool sail = profile.VesselType != VT_Power;
+    geo::RhumbPoint from, to;
 
     for (std::size_t i = 0; i + 1 < count; ++i) {
         TPoints& cur = points_[i];
@@ -303,23 +359,31 @@ std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile&
         }
 
         // 3. Wind.
-        const int windDir = WindDirection(wind_, windMode);
-        const float windSpeed = static_cast<float>(WindSpeedForDirection(wind_, windDir));
+        int windDir;
+        double windRoseSpeed;
+        RoseFor(true, wind_, windMode, windDir, windRoseSpeed);
+        const float windSpeed = static_cast<float>(windRoseSpeed);
 
         // 4. Current: only from the 1-degree grid.
         float set = 0, drift = 0;
         if (useCurrents && resolution == 1 && !CurrentRoseAbsent(one_)) {
-            const int dir = CurrentDirection(one_, currMode);
+            int dir;
+            double currentSpeed;
+            RoseFor(false, one_, currMode, dir, currentSpeed);
             set = static_cast<float>(dir);
-            drift = static_cast<float>(CurrentSpeedForDirection(one_, dir));
+            drift = static_cast<float>(currentSpeed);
         }
 
         // 5. Course and distances.
         double course = 0, distance = 0, gcCourse = 0, gcDistance = 0;
         const double lat1 = static_cast<double>(cur.Lat), lon1 = static_cast<double>(cur.Lon);
         const double lat2 = static_cast<double>(next.Lat), lon2 = static_cast<double>(next.Lon);
-        RhumbCourseDistance(lat1, lon1, lat2, lon2, course, distance);
-        GreatCircleCourseDistance(lat1, lon1, lat2, lon2, gcCourse, gcDistance);
+        // Each point's stretched latitude is worked out once, for both its segments.
+        if (i == 0) SetRhumbPoint(from, cur, lat1, lon1);
+        SetRhumbPoint(to, next, lat2, lon2);
+        geo::RhumbCourseDistance(from, to, course, distance);
+        from = to;
+        if (greatCircle) GreatCircleCourseDistance(lat1, lon1, lat2, lon2, gcCourse, gcDistance);
         long double D = distance;
         const long double C = course;
         cur.RhumbDistance = distance;
@@ -333,10 +397,10 @@ std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile&
         long double Rc = 0, k = 0, extra = 0;
         if (useCurrents) {
             Rc = FoldedAngle(set, C);
-            k = std::cos(Rc * kDegToRad) * drift;
+            k = geo::Cos(Rc * kDegToRad) * drift;
         }
         if (sail && W < 45) {
-            extra = std::fabs(1 / std::cos((45 - W) * kDegToRad)) * D - D;
+            extra = std::fabs(1 / geo::Cos((45 - W) * kDegToRad)) * D - D;
             D += extra;
         }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -68,6 +69,11 @@ struct TPoints {
     float MotoringTime = 0;         // days of the segment at the minimum speed or under power
     std::uint32_t NoonFirst = 0;    // this segment's noon positions in the simulator's store
     std::uint32_t NoonCount = 0;
+    // Left by grid splitting for the rhumb courses: tan and ln of the latitude's
+    // half-angle, valid when StretchedFor is the latitude (see navigation/Segmentation.h).
+    long double TanHalf = 1;
+    long double Stretched = 0;
+    double StretchedFor = std::numeric_limits<double>::quiet_NaN();
 };
 
 // The settings a simulation reads. The caller fills them from the settings store;
@@ -90,6 +96,9 @@ public:
     // The cell of the position (longitude as it comes, possibly beyond ±180) for a
     // month 1..12 at resolution 1 or 5. Throws like the reader on a missing file.
     virtual const PilotChartCell& Read(int resolution, int month, double lon, double lat) = 0;
+    // Another source over the same data, for use on another thread (a reader is not
+    // safe to share); nullptr when this source cannot make one.
+    virtual std::unique_ptr<CellSource> Clone() const { return nullptr; }
 };
 
 // A source over a pilot chart reader that the caller owns.
@@ -100,6 +109,7 @@ public:
     {
         return reader_.Read(resolution, month, lon, lat);
     }
+    std::unique_ptr<CellSource> Clone() const override;
 
 private:
     PilotChartReader& reader_;
@@ -170,9 +180,14 @@ public:
     void SplitRoute();
     void SplitRoute(int gcResolution);
 
+    // What RunSegments stores. The optimiser, which reads only times and conditions,
+    // leaves out the great-circle distance of every segment (GCDistance stays 0).
+    enum class SegmentValues { All, WithoutGreatCircleDistance };
+
     // Sails every segment: "" on success, else the no-data message (the failing segment
     // and those after it are cleared: no time, no results).
-    std::string RunSegments(int resolution, const TVessel_Profile& profile);
+    std::string RunSegments(int resolution, const TVessel_Profile& profile,
+                            SegmentValues values = SegmentValues::All);
     std::string RunSegments(int resolution, const TPassageStructure& passage)
     {
         return RunSegments(resolution, passage.Profile);
@@ -229,6 +244,18 @@ private:
     TDateTime clock_ = 0;
     // Cells of the segment being sailed (copies: the reader's cell is overwritten by every lookup).
     PilotChartCell wind_{}, scalars_{}, one_{};
+
+    // The direction and speed worked out from a rose, remembered by the rose's contents:
+    // the optimiser sails the same cells thousands of times.
+    struct RoseMemo {
+        std::int16_t speed[8] = {}, freq[8] = {};
+        int mode = -1;  // -1: empty
+        int direction = 0;
+        double speedForDirection = 0;
+    };
+    static constexpr std::size_t kRoseMemoSize = 256;
+    std::unique_ptr<RoseMemo[]> windMemo_, currentMemo_;
+    void RoseFor(bool wind, const PilotChartCell& cell, int mode, int& direction, double& speed);
 };
 
 // The program's one simulator. It reads through the program's pilot chart reader

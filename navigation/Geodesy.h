@@ -12,6 +12,8 @@
 //   the pole would otherwise give; distances change by less than 1e-7 NM.
 #pragma once
 
+#include <cmath>
+
 namespace tsr2 {
 
 inline constexpr long double kPi = 3.141592653589793238462643383279502884L;
@@ -64,23 +66,98 @@ inline constexpr long double kTwoPi = 2.0L * kPi;
 inline constexpr long double kHalfPi = kPi / 2.0L;
 inline constexpr long double kQuarterPi = kPi / 4.0L;
 
-long double DegToRad(long double degrees);
-long double RadToDeg(long double radians);
+// The small ones are inline: they sit in the innermost loops of the segmentation.
+inline long double DegToRad(long double degrees) { return degrees * (kPi / 180.0L); }
+inline long double RadToDeg(long double radians) { return radians * (180.0L / kPi); }
+// atan2 and atan by the x87 fpatan, which is what the C library's long double versions
+// run on x86-64 (the same results, checked on millions of arguments), without the
+// library's error-reporting wrapper around it.
+inline long double Atan2(long double y, long double x)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    long double r;
+    __asm__("fpatan" : "=t"(r) : "0"(x), "u"(y) : "st(1)");
+    return r;
+#else
+    return std::atan2(y, x);
+#endif
+}
+inline long double Atan(long double x) { return Atan2(x, 1.0L); }
 long double SafeArcSin(long double x);
 long double SafeArcCos(long double x);
-long double PositiveMod(long double y, long double x);
+inline long double PositiveMod(long double y, long double x)
+{
+    // |y| < x is by far the common case; the quotient then truncates to 0, so these are
+    // the formula's own results without the division and the rounding-mode change.
+    if (y >= 0 && y < x) return y;
+    if (y < 0 && -y < x) return y + x;
+    if (y >= 0) return y - x * std::trunc(y / x);
+    return y + x * (std::trunc(-y / x) + 1.0L);
+}
 // sin, cos and tan with the argument brought into -pi/4..pi/4 here first: the library's
 // extended-precision reduction of larger arguments is several times slower than the
-// function itself. Accurate to the last bit or two of the 64-bit mantissa.
+// function itself; the reduced argument then goes to the x87 instructions. Accurate to
+// the last bit or two of the 64-bit mantissa.
 long double Sin(long double x);
 long double Cos(long double x);
 long double Tan(long double x);
+// Both at once (code that must agree to the bit with another path uses this on both).
+void SinCos(long double x, long double& s, long double& c);
+// Sin(x) >= 0, without working out the sine.
+bool SinNonNegative(long double x);
 // A latitude in radians kept a hair off the poles (see above).
-long double PoleSafe(long double latRad);
+inline long double PoleSafe(long double latRad)
+{
+    constexpr long double kLimit = (90.0L - 1e-9L) * (kPi / 180.0L);
+    if (latRad > kLimit) return kLimit;
+    if (latRad < -kLimit) return -kLimit;
+    return latRad;
+}
 // ln(tan(lat/2 + pi/4)): the stretched latitude of the Mercator chart.
 long double StretchedLatitude(long double latRad);
 // q of the rhumb formulas: the mean departure factor between two latitudes.
-long double RhumbQ(long double lat1, long double lat2, long double dphi);
+inline long double RhumbQ(long double lat1, long double lat2, long double dphi)
+{
+    const long double dlat = lat2 - lat1;
+    return std::fabs(dlat) < 1e-8L ? Cos(lat1) : dlat / dphi;
+}
+
+// A position as the great-circle formulas use it: latitude kept off the poles and
+// longitude in radians, with the latitude's sine and cosine worked out once. Callers
+// that meet the same point in several formulas (the stepping along a leg) prepare it
+// once; the public functions above prepare theirs the same way, so the results agree
+// to the bit.
+struct GcPoint {
+    long double lat = 0, lon = 0, sinLat = 0, cosLat = 1;
+};
+GcPoint MakeGcPoint(double latDeg, double lonDeg);
+
+// A position as the rhumb formulas use it: the double position, its latitude in radians
+// (kept off the poles), west longitude in radians, and tan(lat/2 + pi/4) with its
+// logarithm, the stretched latitude, taken from a table on whole-degree parallels.
+struct RhumbPoint {
+    double latD = 0, lonD = 0;
+    long double lat = 0, lonW = 0, tanHalf = 1, stretched = 0;
+    void Set(double latDeg, double lonDeg);
+    // Set, with tan/ln of the half-angle already known for this latitude.
+    void SetKnown(double latDeg, double lonDeg, long double tanHalfOfLat, long double stretchedOfLat)
+    {
+        latD = latDeg;
+        lonD = lonDeg;
+        lat = PoleSafe(DegToRad(static_cast<long double>(latDeg)));
+        lonW = -DegToRad(static_cast<long double>(lonDeg));
+        tanHalf = tanHalfOfLat;
+        stretched = stretchedOfLat;
+    }
+};
+// RhumbCourseDistance between two prepared points (the same arithmetic, to the bit).
+void RhumbCourseDistance(const RhumbPoint& p1, const RhumbPoint& p2, double& course, double& distance);
+// GreatCircleCourseDistance between two prepared points.
+void GcCourseDistance(const GcPoint& p1, const GcPoint& p2, double& course, double& distance);
+// GreatCircleDestination from a prepared point, with the sine and cosine of the
+// distance in radians given.
+void GcDestination(const GcPoint& p1, long double sinD, long double cosD, double course, double& lat2,
+                   double& lon2);
 }  // namespace geo
 
 }  // namespace tsr2

@@ -1,6 +1,7 @@
 #include "navigation/Segmentation.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace tsr2 {
 
@@ -44,71 +45,29 @@ double Down(double v) { return v == std::floor(v) ? v - 1 : std::floor(v); }
 void StepLeg(double lat1, double lon1, double lat2, double lon2, int gcResolution, std::size_t after,
              std::vector<Inserted>& out)
 {
+    // GreatCircleCourseDistance and GreatCircleDestination with what stays fixed along the
+    // leg (the end point, the step) and what belongs to a point (its latitude's sine and
+    // cosine) worked out once: the same arithmetic, so the same points to the bit.
+    const geo::GcPoint end = geo::MakeGcPoint(lat2, lon2);
+    geo::GcPoint a = geo::MakeGcPoint(lat1, lon1);
     double course, remaining;
-    GreatCircleCourseDistance(lat1, lon1, lat2, lon2, course, remaining);
+    geo::GcCourseDistance(a, end, course, remaining);
     if (!std::isfinite(remaining) || !std::isfinite(course)) return;
     // The step stays fixed for the leg; the course is taken afresh from every new point.
     const double step = GreatCircleStep(gcResolution, remaining);
-    double aLat = lat1, aLon = lon1;
+    long double sinStep, cosStep;
+    geo::SinCos(step * kRadiansPerNm, sinStep, cosStep);
     for (std::size_t guard = static_cast<std::size_t>(remaining / step) + 2;
          remaining > step + kStepSlack && guard > 0; --guard) {
         double pLat, pLon;
-        GreatCircleDestination(aLat, aLon, course, step, pLat, pLon);
+        geo::GcDestination(a, sinStep, cosStep, course, pLat, pLon);
         out.push_back({pLat, pLon, kGreatCirclePoint, after});
-        aLat = pLat;
-        aLon = pLon;
-        GreatCircleCourseDistance(aLat, aLon, lat2, lon2, course, remaining);
+        a = geo::MakeGcPoint(pLat, pLon);
+        geo::GcCourseDistance(a, end, course, remaining);
     }
 }
-
-namespace {
 
 using namespace geo;
-
-// Stretched latitudes of the whole-degree parallels, the targets of every parallel crossing.
-struct ParallelTable {
-    long double tanHalf[181];  // tan(lat/2 + pi/4)
-    long double stretched[181];
-    ParallelTable()
-    {
-        for (int k = -90; k <= 90; ++k) {
-            const long double lat = PoleSafe(geo::DegToRad(static_cast<long double>(static_cast<double>(k))));
-            tanHalf[k + 90] = geo::Tan(lat / 2.0L + kQuarterPi);
-            stretched[k + 90] = std::log(tanHalf[k + 90]);
-        }
-    }
-};
-
-const ParallelTable& Parallels()
-{
-    static const ParallelTable table;
-    return table;
-}
-
-// A point of the segment as the rhumb functions see it: the double position, its
-// latitude in radians and tan/ln of its half-angle, worked out once per point.
-struct Place {
-    double latD, lonD;
-    long double lat, lonW, tanHalf, stretched;
-
-    void Set(double latDeg, double lonDeg)
-    {
-        latD = latDeg;
-        lonD = lonDeg;
-        lat = PoleSafe(geo::DegToRad(static_cast<long double>(latDeg)));
-        lonW = -geo::DegToRad(static_cast<long double>(lonDeg));
-        if (latDeg == std::floor(latDeg) && latDeg >= -90 && latDeg <= 90) {
-            const int k = static_cast<int>(latDeg) + 90;
-            tanHalf = Parallels().tanHalf[k];
-            stretched = Parallels().stretched[k];
-        } else {
-            tanHalf = geo::Tan(lat / 2.0L + kQuarterPi);
-            stretched = std::log(tanHalf);
-        }
-    }
-};
-
-}  // namespace
 
 // The arithmetic of RhumbLatitudeAtLongitude, RhumbLongitudeAtLatitude and
 // RhumbCourseDistance, with what stays fixed along the segment (the course's sine, cosine
@@ -116,21 +75,30 @@ struct Place {
 // out once instead of in every call: the same operations in the same order, so the
 // results are those of the public functions to the bit (the tests hold it to that).
 void SplitSegment(double lat1, double lon1, double lat2, double lon2, std::size_t after,
-                  std::vector<Inserted>& out)
+                  std::vector<Inserted>& out, PlaceCache& last)
 {
+    Place end, cur;
+    // Compared as bits: -0 and 0 lead to different signs further on.
+    if (last.have && std::bit_cast<std::uint64_t>(last.place.latD) == std::bit_cast<std::uint64_t>(lat1) &&
+        std::bit_cast<std::uint64_t>(last.place.lonD) == std::bit_cast<std::uint64_t>(lon1))
+        cur = last.place;
+    else
+        cur.Set(lat1, lon1);
+    end.Set(lat2, lon2);
+    last.start = cur;
+    last.place = end;
+    last.have = true;
+
     // Segments are rhumb lines: the course found here holds for the whole segment.
     double c, g;
-    RhumbCourseDistance(lat1, lon1, lat2, lon2, c, g);
+    geo::RhumbCourseDistance(cur, end, c, g);
     if (!std::isfinite(c) || !std::isfinite(g)) return;
 
     const long double tc = geo::DegToRad(static_cast<long double>(c));
     const bool dueSouth = std::fabs(tc - kPi) < 1e-8L;
-    const long double negTanTc = -geo::Tan(tc);
-    const long double cosTc = geo::Cos(tc);
-    const long double sinTc = geo::Sin(tc);
-    Place end, cur;
-    end.Set(lat2, lon2);
-    cur.Set(lat1, lon1);
+    long double sinTc, cosTc;
+    geo::SinCos(tc, sinTc, cosTc);
+    const long double negTanTc = -(sinTc / cosTc);
 
     for (int guard = 0; guard < kMaxGridPointsPerSegment; ++guard) {
         const double lat = cur.latD, lon = cur.lonD;
@@ -168,7 +136,7 @@ void SplitSegment(double lat1, double lon1, double lat2, double lon2, std::size_
                 if (!std::isfinite(exponent) || !std::isfinite(t)) {
                     r = kRhumbMeridianOverflow;
                 } else {
-                    const long double la = PoleSafe(2.0L * (std::atan(cur.tanHalf * t) - kQuarterPi));
+                    const long double la = PoleSafe(2.0L * (Atan(cur.tanHalf * t) - kQuarterPi));
                     const long double dlonW = geo::PositiveMod(aW - cur.lonW, kTwoPi);
                     const long double dlonE = geo::PositiveMod(cur.lonW - aW, kTwoPi);
                     const long double dphi = StretchedLatitude(la) - cur.stretched;
@@ -206,8 +174,8 @@ void SplitSegment(double lat1, double lon1, double lat2, double lon2, std::size_
             nLat = latA, nLon = a;
         }
         if (nLat == lat2 && nLon == lon2) return;
-        out.push_back({nLat, nLon, kGridPoint, after});
         cur.Set(nLat, nLon);
+        out.push_back({nLat, nLon, kGridPoint, after, cur.tanHalf, cur.stretched, true});
 
         // Distance still to go (RhumbCourseDistance; its course is not needed).
         const long double dlonW = geo::PositiveMod(end.lonW - cur.lonW, kTwoPi);

@@ -44,7 +44,32 @@ struct Inserted {
     long double lat, lon;
     std::uint8_t kind;
     std::size_t after;  // index, in the list as it was on entry, of the point it follows
+    // Grid points: tan/ln of the half-angle of the latitude (see geo::RhumbPoint).
+    long double tanHalf = 1, stretched = 0;
+    bool hasStretched = false;
 };
+
+// A record that also has
+//     long double TanHalf; long double Stretched; double StretchedFor;
+// gets the values grid splitting worked out for its latitude, so that the simulation
+// need not work them out again: they are a function of the latitude alone, valid
+// whenever StretchedFor is the record's latitude as a double (bit for bit).
+template <class T>
+concept CarriesStretched = requires(T t) {
+    t.TanHalf;
+    t.Stretched;
+    t.StretchedFor;
+};
+
+template <class T>
+void StoreStretched(T& t, double latD, long double tanHalf, long double stretched)
+{
+    if constexpr (CarriesStretched<T>) {
+        t.TanHalf = tanHalf;
+        t.Stretched = stretched;
+        t.StretchedFor = latD;
+    }
+}
 
 // Reused between calls; grows to the largest route seen and stays there.
 std::vector<Inserted>& Scratch();
@@ -52,9 +77,18 @@ std::vector<Inserted>& Scratch();
 // Great-circle step points of the leg from (lat1, lon1) to (lat2, lon2), appended to `out`.
 void StepLeg(double lat1, double lon1, double lat2, double lon2, int gcResolution, std::size_t after,
              std::vector<Inserted>& out);
-// Grid-line points of the rhumb segment from (lat1, lon1) to (lat2, lon2), appended to `out`.
+using Place = geo::RhumbPoint;
+
+// Grid-line points of the rhumb segment from (lat1, lon1) to (lat2, lon2), appended to
+// `out`. `last` carries the end point of the previous segment to the next call (the
+// start of one segment is the end of the one before); it starts with `have` false.
+struct PlaceCache {
+    Place place;  // the segment's end
+    Place start;  // the segment's start
+    bool have = false;
+};
 void SplitSegment(double lat1, double lon1, double lat2, double lon2, std::size_t after,
-                  std::vector<Inserted>& out);
+                  std::vector<Inserted>& out, PlaceCache& last);
 
 // Widens the list by the collected points and moves every record into its place.
 template <class T>
@@ -76,6 +110,7 @@ void Merge(std::vector<T>& list, const std::vector<Inserted>& ins)
         slot.Lat = p.lat;
         slot.Lon = p.lon;
         slot.Kind = p.kind;
+        if (p.hasStretched) StoreStretched(slot, static_cast<double>(p.lat), p.tanHalf, p.stretched);
         --dst;
     }
     // Records at or before the first insertion's point are already in place.
@@ -104,9 +139,15 @@ void SplitAtGridLines(std::vector<T>& list, std::size_t& cursor)
     std::vector<Inserted>& ins = Scratch();
     ins.clear();
     const std::size_t n = list.size();
-    for (std::size_t i = 0; i + 1 < n; ++i)
+    PlaceCache last;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
         SplitSegment(static_cast<double>(list[i].Lat), static_cast<double>(list[i].Lon),
-                     static_cast<double>(list[i + 1].Lat), static_cast<double>(list[i + 1].Lon), i, ins);
+                     static_cast<double>(list[i + 1].Lat), static_cast<double>(list[i + 1].Lon), i, ins, last);
+        if constexpr (CarriesStretched<T>) {
+            StoreStretched(list[i], last.start.latD, last.start.tanHalf, last.start.stretched);
+            if (i + 2 == n) StoreStretched(list[i + 1], last.place.latD, last.place.tanHalf, last.place.stretched);
+        }
+    }
     Merge(list, ins);
     cursor = list.empty() ? 0 : list.size() - 1;
 }

@@ -38,7 +38,8 @@ tsr2::SimulationSettings Settings()
 const tsr2::TWPT kA = Waypoint(16.9, -25.0, 1);
 const tsr2::TWPT kB = Waypoint(14.5, -56.0, 2);
 
-// One whole run; the argument is the number of new waypoints.
+// One whole run; the arguments are the number of new waypoints and the threads
+// (1 only the calling thread, 0 one per core).
 void BM_OptimiseLargestRun(benchmark::State& state)
 {
     auto source = tsr2::MakePilotChartSource(kFolder);
@@ -51,6 +52,7 @@ void BM_OptimiseLargestRun(benchmark::State& state)
     p.Population = 50;
     p.Iterations = 100;
     p.Seed = 1;
+    p.Workers = static_cast<int>(state.range(1));
     tsr2::FixedChoicesObserver observer;
     long simulations = 0;
     for (auto _ : state) {
@@ -61,7 +63,15 @@ void BM_OptimiseLargestRun(benchmark::State& state)
     state.counters["best"] = optimiser.BestSoFar();
     state.SetItemsProcessed(simulations);
 }
-BENCHMARK(BM_OptimiseLargestRun)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OptimiseLargestRun)
+    ->ArgNames({"new", "workers"})
+    ->Args({5, 1})
+    ->Args({5, 0})
+    ->Args({20, 1})
+    ->Args({20, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 // One evaluation of a seven-point route across the same leg.
 void BM_EvaluateRoute(benchmark::State& state)
