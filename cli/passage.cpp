@@ -23,6 +23,12 @@ using tsr2::cli::Fixed;
 std::string Position(double lat, double lon)
 {
     auto part = [](double v, char pos, char neg, int width) {
+        // A damaged file can hold any number; an int cast of it would be undefined.
+        if (!std::isfinite(v) || std::fabs(v) > 360.0) {
+            char text[40];
+            std::snprintf(text, sizeof text, "invalid (%g)", v);
+            return std::string(text);
+        }
         const double a = std::fabs(v);
         int deg = static_cast<int>(a);
         double min = (a - deg) * 60.0;

@@ -145,7 +145,8 @@ double BoatSpeed(int force, double angle, const TVessel_Profile& profile)
     force = std::clamp(force, 0, 12);
     const auto& row = profile.SpeedTable[force + 1];
     auto T = [&](int c) { return static_cast<double>(row[c]); };
-    double a = std::fmod(angle, 360.0);
+    // A NaN or infinite angle (from a degenerate course) would index outside the row.
+    double a = std::isfinite(angle) ? std::fmod(angle, 360.0) : 0.0;
     if (a < 0) a += 360.0;
     if (a > 180) a = 360 - a;
     double speed;

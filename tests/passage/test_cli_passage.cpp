@@ -101,6 +101,18 @@ TEST(PassageCommand, ShowConvertAndErrors)
     EXPECT_EQ(p->Profile.VesselName, "Old");
     EXPECT_EQ(p->Profile.FileName, dir / "old.vp");
 
+    // Coordinates no position can have are shown as such, not as a wrapped integer.
+    TPassageStructure odd;
+    odd.Waypoints.resize(2);
+    odd.Waypoints[0].Lat = std::nan("");
+    odd.Waypoints[1].Lon = 1e300;
+    odd.SyncCount();
+    ASSERT_TRUE(WriteTR2File(dir / "odd.TR2", odd, error)) << error;
+    r = RunTsr2("passage show " + Q(dir / "odd.TR2"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("2147483648"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("invalid"), std::string::npos) << r.out;
+
     tsr2::test::WriteBytes(dir / "bad.TR2", "\x07");
     r = RunTsr2("passage show " + Q(dir / "bad.TR2"));
     EXPECT_EQ(r.status, 1);

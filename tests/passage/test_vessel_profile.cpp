@@ -117,6 +117,12 @@ TEST(BoatSpeed, AnglesAndPercent)
     EXPECT_DOUBLE_EQ(BoatSpeed(3, 180, power), prow[5]);
     EXPECT_DOUBLE_EQ(BoatSpeed(3, 360, power), prow[1]);
     EXPECT_DOUBLE_EQ(BoatSpeed(20, 0, power), power.SpeedTable[13][1]) << "force is clamped to 12";
+
+    // Angles that are not numbers stay inside the table (taken as head to wind).
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_DOUBLE_EQ(BoatSpeed(3, bad, power), prow[1]) << bad;
+        EXPECT_DOUBLE_EQ(BoatSpeed(4, bad, sail), row[1] * 0.8) << bad;
+    }
 }
 
 namespace {
