@@ -171,6 +171,9 @@ double MagVarDecimalYear(int year, int month, int day, double dayFraction)
 
 double MagVarDecimalYear(double dateTime)
 {
+    // A value that is not a date (NaN, infinite, or beyond any calendar) would overflow
+    // the day count; it gives no year rather than an arbitrary one.
+    if (!std::isfinite(dateTime) || std::fabs(dateTime) > 1e8) return std::nan("");
     const double day = std::floor(dateTime);
     long y;
     unsigned m, d;

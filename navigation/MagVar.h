@@ -51,7 +51,7 @@ MagVarCoefficientFile ReadMagVarCoefficientFile(const std::string& path);
 // The decimal year of a date as the read-out uses it: Y + (D - 1 Jan Y) / (31 Dec Y - 1 Jan Y),
 // so 1 January is Y and 31 December is Y + 1. dayFraction is the time of day (0 ... 1).
 double MagVarDecimalYear(int year, int month, int day, double dayFraction = 0);
-// The same for a date-time value in days since 1899-12-30.
+// The same for a date-time value in days since 1899-12-30 (NaN for a value that is no date).
 double MagVarDecimalYear(double dateTime);
 
 class MagVar {

@@ -131,6 +131,9 @@ TEST(MagVarModel, DateBecomesDecimalYear)
     EXPECT_DOUBLE_EQ(tsr2::MagVarDecimalYear(45658.0 + 364), 2026.0);
     EXPECT_DOUBLE_EQ(tsr2::MagVarDecimalYear(45658.5), 2025.0 + 0.5 / 364.0);
     EXPECT_DOUBLE_EQ(tsr2::MagVarDecimalYear(2.0), 1900.0);
+    // Values that are no date give no year, not a number from an overflowed day count.
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300})
+        EXPECT_TRUE(std::isnan(tsr2::MagVarDecimalYear(bad))) << bad;
 }
 
 // Over a geographic pole the east component comes from the pole series; the
