@@ -54,14 +54,11 @@ private:
 // use so that the simulator can exist before that.
 class GlobalSource final : public CellSource {
 public:
+    // Looked up at every read: setting the folder again replaces the reader.
     const PilotChartCell& Read(int resolution, int month, double lon, double lat) override
     {
-        if (!reader_) reader_ = &GlobalPilotChartReader();
-        return reader_->Read(resolution, month, lon, lat);
+        return GlobalPilotChartReader().Read(resolution, month, lon, lat);
     }
-
-private:
-    PilotChartReader* reader_ = nullptr;
 };
 
 }  // namespace
