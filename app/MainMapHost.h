@@ -21,7 +21,8 @@ public:
     bool simulating() const override;
     bool noonPositionsFound() const override;
     SimulationOutcome simulateActive() override;
-    bool lastSimulationFailed() const override { return lastFailed_; }
+    // The outcome of whichever simulation ran last, the instant report's or the map's.
+    bool lastSimulationFailed() const override;
     std::vector<tsr2::TrackPoint> trackPoints() const override;
     std::vector<tsr2::NoonMark> noonPositions() const override;
     bool instantReportVisible() const override;
@@ -35,7 +36,6 @@ private:
     tsr2::PassageWorkspace& ws_;
     TfInstantReport& ir_;
     UiPrompts& prompts_;
-    bool lastFailed_ = false;
 };
 
 }  // namespace tsr2::app

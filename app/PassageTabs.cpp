@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace tsr2::app {
 
@@ -86,6 +87,11 @@ void PassageTabs::mouseReleaseEvent(QMouseEvent* e)
         emit tabActivated(idx);
     }
     if (e->button() == Qt::RightButton) emit tabMenuRequested(idx, e->globalPosition().toPoint());
+}
+
+void PassageTabs::wheelEvent(QWheelEvent* e)
+{
+    e->ignore();
 }
 
 bool PassageTabs::event(QEvent* e)

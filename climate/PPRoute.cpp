@@ -63,14 +63,14 @@ private:
     PilotChartReader reader_;
 };
 
-// The program's reader, whose folder the shell sets at start-up; looked up on first
-// use so that the simulator can exist before that.
+// The program's reader, whose folder the shell sets at start-up. Looked up at every
+// read: the simulator may exist before the folder is set, and setting it again
+// replaces the reader.
 class GlobalSource final : public CellSource {
 public:
     const PilotChartCell& Read(int resolution, int month, double lon, double lat) override
     {
-        if (!reader_) reader_ = &GlobalPilotChartReader();
-        return reader_->Read(resolution, month, lon, lat);
+        return GlobalPilotChartReader().Read(resolution, month, lon, lat);
     }
     std::unique_ptr<CellSource> Clone() const override
     {
@@ -80,9 +80,6 @@ public:
             return nullptr;  // no folder yet: the caller stays on one thread
         }
     }
-
-private:
-    PilotChartReader* reader_ = nullptr;
 };
 
 }  // namespace

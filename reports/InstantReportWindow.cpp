@@ -191,6 +191,9 @@ void TfInstantReport::RefreshInstantReport()
             setWindowTitle(QString::fromLatin1(kCalculating));
             ComputeInstantReport();
             setWindowTitle(QString::fromLatin1(kCaption));
+        } else if (isVisible() && p->Waypoints.size() < 2) {
+            // Nothing to sail yet: the figures of the passage shown before must not stay.
+            ClearInstantReport();
         }
     } else if (isVisible()) {
         ClearInstantReport();
@@ -217,6 +220,7 @@ void TfInstantReport::ComputeInstantReport()
             // A failure of the data files is not cured by asking again.
             sim.SimulationCurrent = true;
         }
+        NoteSimulation(!error.empty());
         if (!error.empty()) {
             prompts_.Plain(error);
             ClearInstantReport();

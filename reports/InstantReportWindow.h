@@ -81,6 +81,11 @@ public:
     ColorBar* colorBar() const { return bar_; }
     const tsr2::InstantReportTotals& Totals() const { return totals_; }
 
+    // Whether the last simulation of the active passage (this window's or the map's)
+    // ended with an error; the map then draws plain legs instead of the coloured track.
+    bool LastSimulationFailed() const { return simulationFailed_; }
+    void NoteSimulation(bool failed) { simulationFailed_ = failed; }
+
     // Reads the placement, colours and legend parameter (defaults when any is
     // missing) and keeps the window on the desktop.
     void ReadPlacement();
@@ -113,6 +118,7 @@ private:
     int legendParameter_ = tsr2::DefaultLegendParameter;
     tsr2::InstantReportTotals totals_;
     bool placed_ = false;
+    bool simulationFailed_ = false;
     bool writing_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "app/DateChooser.h"
 #include "app/FileCommands.h"
 #include "app/FirstRun.h"
+#include "app/MainMapHost.h"
 #include "app/MapModes.h"
 #include "app/MapView.h"
 #include "app/PassageLayers.h"
@@ -20,6 +21,7 @@
 #include "reports/InstantReportWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QFile>
 #include <QImage>
@@ -33,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <memory>
@@ -294,6 +297,16 @@ private slots:
         QCOMPARE(menu.count(), 1);
         QCOMPARE(menu.at(0).at(0).toInt(), 1);
         w.PassageMenu()->hide();
+
+        // The wheel over the strip neither selects another tab nor changes the active passage.
+        for (int delta : {120, -120}) {
+            const QPoint c = w.Tabs()->tabRect(1).center();
+            QWheelEvent wheel(c, w.Tabs()->mapToGlobal(c), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w.Tabs(), &wheel);
+            QCOMPARE(w.Tabs()->currentIndex(), 1);
+            QCOMPARE(ws.ActiveIndex(), 1);
+        }
 
         // Closing the middle passage selects the one before it.
         QVERIFY(w.Files().Close());
@@ -645,6 +658,38 @@ private slots:
         QVERIFY(ir.TitleLabel(tsr2::IR_ElapsedTime)->font().underline());
     }
 
+    // The map draws plain legs after a failed simulation, whichever of the two ran it.
+    void mapFollowsTheLastSimulationOutcome()
+    {
+        tsr2::LoadSettings();
+        tsr2::PassageWorkspace ws(prompts_.get());
+        TfInstantReport ir(ws, *prompts_);
+        MainMapHost host(ws, ir, *prompts_);
+        ws.NewPassage();
+        ws.AddWaypoint(28.13, -15.43);
+        ws.AddWaypoint(28.13, -15.43);
+        tsr2::ProgramSimulator().SimulationCurrent = false;
+        ir.ComputeInstantReport();
+        QVERIFY(host.lastSimulationFailed());
+        if (!QFile::exists(Q(tsr2::ProgramPath("Pilot Chart Data"))))
+            QSKIP("no pilot chart data in the program folder");
+        tsr2::SetPilotChartFolder(tsr2::ProgramPath("Pilot Chart Data/"));
+        ws.MoveWaypoint(1, 14.08, -60.95);
+        tsr2::ProgramSimulator().SimulationCurrent = false;
+        ir.ComputeInstantReport();
+        QVERIFY(!host.lastSimulationFailed());
+        ws.MoveWaypoint(1, 28.13, -15.43);
+        tsr2::ProgramSimulator().SimulationCurrent = false;
+        QVERIFY(!host.simulateActive().error.isEmpty());
+        QVERIFY(ir.LastSimulationFailed());
+        // Setting the folder again replaces the reader the simulation reads through.
+        tsr2::SetPilotChartFolder(tsr2::ProgramPath("Pilot Chart Data/"));
+        ws.MoveWaypoint(1, 14.08, -60.95);
+        tsr2::ProgramSimulator().SimulationCurrent = false;
+        QCOMPARE(host.simulateActive().error, QString());
+        QVERIFY(!ir.LastSimulationFailed());
+    }
+
     void instantReportPlacementAndButton()
     {
         TFMain& w = Window();
@@ -762,6 +807,16 @@ private slots:
         QCOMPARE(ir->LegendParameter(), int(tsr2::IR_ElapsedTime));
         QCOMPARE(ir->LegendBar()->y(), ir->ValueLabel(tsr2::IR_ElapsedTime)->geometry().bottom() + 3);
         QVERIFY(!days.isEmpty());
+
+        // A new, empty passage has nothing to report; closing it brings the other one back.
+        w.Command("miNewPassage")->trigger();
+        QCOMPARE(ir->ValueText(tsr2::IR_GreatCircleDistance), QStringLiteral("N/A"));
+        w.Workspace().AddWaypoint(20, -30);
+        QCOMPARE(ir->ValueText(tsr2::IR_GreatCircleDistance), QStringLiteral("N/A"));
+        prompts_->answers = {Answer::No};
+        w.Command("miClosePassage")->trigger();
+        QCOMPARE(w.Workspace().PassageCount(), 1);
+        QVERIFY(ir->ValueText(tsr2::IR_GreatCircleDistance).endsWith(" NM"));
 
         // Closing the passage leaves nothing to report, once the one-off refresh has run.
         prompts_->answers = {Answer::No};
