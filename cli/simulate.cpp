@@ -45,6 +45,7 @@ std::string DateTimeText(tsr2::TDateTime t) { return tsr2::DateTimeText(t); }
 std::string DurationText(double days)
 {
     if (!(days >= 0)) return "-";
+    if (days > 1e9) return Fixed(days, 0) + "d";  // a delay from a damaged file: no hours in a long
     const long hours = std::lround(days * 24);
     char buf[32];
     if (hours >= 24)
