@@ -45,6 +45,7 @@ std::string DateTimeText(tsr2::TDateTime t) { return tsr2::DateTimeText(t); }
 std::string DurationText(double days)
 {
     if (!(days >= 0)) return "-";
+    if (days > 1e9) return Fixed(days, 0) + "d";  // a delay from a damaged file: no hours in a long
     const long hours = std::lround(days * 24);
     char buf[32];
     if (hours >= 24)
@@ -63,8 +64,12 @@ void Cell(std::string& row, const std::string& cell)
 
 double NormalLon(double lon)
 {
-    while (lon > 180) lon -= 360;
-    while (lon < -180) lon += 360;
+    // fmod, not repeated subtraction: a huge longitude from a damaged file would never get there.
+    if (lon > 180 || lon < -180) {
+        lon = std::fmod(lon, 360.0);
+        if (lon > 180) lon -= 360;
+        if (lon < -180) lon += 360;
+    }
     return lon;
 }
 
@@ -97,6 +102,8 @@ struct Leg {
     tsr2::VectorMean wind{}, current{};
     double windSpeed = 0, drift = 0, currentTime = 0, wave = 0, sea = 0, air = 0, pressure = 0, calms = 0,
            gales = 0;
+    // Time of the segments with a value of each scalar (cells without one are left out).
+    double waveTime = 0, seaTime = 0, airTime = 0, pressureTime = 0;
     std::array<double, 6> sailTime{};  // days by nearest speed-table column (1..5)
 };
 
@@ -140,10 +147,12 @@ std::vector<Leg> SumLegs(const tsr2::PassageSimulator& sim, const tsr2::TPassage
                 cur.wind = wind.Result();
                 cur.current = current.Result();
                 if (cur.time > 0) {
-                    for (double* q : {&cur.windSpeed, &cur.wave, &cur.sea, &cur.air, &cur.pressure, &cur.calms,
-                                      &cur.gales})
-                        *q /= cur.time;
+                    for (double* q : {&cur.windSpeed, &cur.calms, &cur.gales}) *q /= cur.time;
                 }
+                if (cur.waveTime > 0) cur.wave /= cur.waveTime;
+                if (cur.seaTime > 0) cur.sea /= cur.seaTime;
+                if (cur.airTime > 0) cur.air /= cur.airTime;
+                if (cur.pressureTime > 0) cur.pressure /= cur.pressureTime;
                 if (cur.currentTime > 0) cur.drift /= cur.currentTime;
                 legs.push_back(cur);
             }
@@ -163,10 +172,10 @@ std::vector<Leg> SumLegs(const tsr2::PassageSimulator& sim, const tsr2::TPassage
         cur.motoring += p.MotoringTime;
         wind.Add(p.WindDirection, static_cast<float>(t));
         cur.windSpeed += p.WindSpeed * t;
-        cur.wave += p.WaveHeight * t;
-        cur.sea += p.SeaTemperature * t;
-        cur.air += p.AirTemperature * t;
-        cur.pressure += p.Pressure * t;
+        if (!(p.NoScalarData & tsr2::SD_WaveHeight)) cur.wave += p.WaveHeight * t, cur.waveTime += t;
+        if (!(p.NoScalarData & tsr2::SD_SeaTemperature)) cur.sea += p.SeaTemperature * t, cur.seaTime += t;
+        if (!(p.NoScalarData & tsr2::SD_AirTemperature)) cur.air += p.AirTemperature * t, cur.airTime += t;
+        if (!(p.NoScalarData & tsr2::SD_Pressure)) cur.pressure += p.Pressure * t, cur.pressureTime += t;
         cur.calms += p.Calms * t;
         cur.gales += p.Gales * t;
         if (p.CurrentDrift != 0 && p.CurrentSet != 0) {
@@ -318,8 +327,10 @@ int RunSimulate(const std::vector<std::string>& args)
                   << ", \"windKnots\": " << JsonNumber(g.windSpeed, 2)
                   << ", \"currentSet\": " << (g.currentTime > 0 ? JsonNumber(g.current.Direction, 1) : "null")
                   << ", \"currentKnots\": " << (g.currentTime > 0 ? JsonNumber(g.drift, 2) : "null")
-                  << ", \"waveFeet\": " << JsonNumber(g.wave, 2) << ", \"seaF\": " << JsonNumber(g.sea, 2)
-                  << ", \"airF\": " << JsonNumber(g.air, 2) << ", \"pressureMb\": " << JsonNumber(g.pressure, 1)
+                  << ", \"waveFeet\": " << (g.waveTime > 0 ? JsonNumber(g.wave, 2) : "null")
+                  << ", \"seaF\": " << (g.seaTime > 0 ? JsonNumber(g.sea, 2) : "null")
+                  << ", \"airF\": " << (g.airTime > 0 ? JsonNumber(g.air, 2) : "null")
+                  << ", \"pressureMb\": " << (g.pressureTime > 0 ? JsonNumber(g.pressure, 1) : "null")
                   << ", \"calmsPercent\": " << JsonNumber(g.calms, 2) << ", \"galesPercent\": " << JsonNumber(g.gales, 2)
                   << ", \"motoringDays\": " << JsonNumber(g.motoring, 4) << ", \"pointsOfSailDays\": {";
                 for (int c = 1; c <= (power ? 5 : 4); ++c)
@@ -395,8 +406,10 @@ int RunSimulate(const std::vector<std::string>& args)
                                                "\u00B0 " + Fixed(units.Spd(g.drift), 1)
                                          : "-",
                        11, true) + " ";
-            row += Pad(Fixed(units.Len(g.wave), 1), 6, true) + " ";
-            row += Pad(Fixed(units.Temp(g.sea), 0) + "/" + Fixed(units.Temp(g.air), 0), 11, true) + " ";
+            row += Pad(g.waveTime > 0 ? Fixed(units.Len(g.wave), 1) : "-", 6, true) + " ";
+            row += Pad((g.seaTime > 0 ? Fixed(units.Temp(g.sea), 0) : "-") + "/" +
+                           (g.airTime > 0 ? Fixed(units.Temp(g.air), 0) : "-"),
+                       11, true) + " ";
             row += Pad(Fixed(g.calms, 1) + "%", 6, true) + " ";
             row += Pad(Fixed(g.gales, 1) + "%", 6, true);
             o << row << "\n";

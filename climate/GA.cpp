@@ -143,17 +143,19 @@ LegMeasures MeasureLeg(std::span<const TPoints> points)
     LegMeasures m;
     if (points.size() < 2) return m;
     double T = 0, wind = 0, gales = 0, wave = 0, sea = 0, air = 0, dew = 0, pressure = 0, heavy = 0, light = 0;
+    // A segment whose cells had no value of a scalar does not count in that mean.
+    double waveT = 0, seaT = 0, airT = 0, pressureT = 0;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         const TPoints& p = points[i];
         const double t = p.SegmentTime;
         T += t;
         wind += p.WindSpeed * t;
         gales += p.Gales * t;
-        wave += p.WaveHeight * t;
-        sea += p.SeaTemperature * t;
-        air += p.AirTemperature * t;
+        if (!(p.NoScalarData & SD_WaveHeight)) wave += p.WaveHeight * t, waveT += t;
+        if (!(p.NoScalarData & SD_SeaTemperature)) sea += p.SeaTemperature * t, seaT += t;
+        if (!(p.NoScalarData & SD_AirTemperature)) air += p.AirTemperature * t, airT += t;
         dew += DewPointOf(p) * t;
-        pressure += p.Pressure * t;
+        if (!(p.NoScalarData & SD_Pressure)) pressure += p.Pressure * t, pressureT += t;
         heavy += HeavyIcingOf(p) * t;
         light += LightIcingOf(p) * t;
     }
@@ -161,14 +163,14 @@ LegMeasures MeasureLeg(std::span<const TPoints> points)
     if (T > 0) {
         m.MeanWindSpeed = static_cast<float>(wind / T);
         m.Gales = static_cast<float>(gales / T);
-        m.WaveHeight = static_cast<float>(wave / T);
-        m.SeaTemperature = static_cast<float>(sea / T);
-        m.AirTemperature = static_cast<float>(air / T);
         m.DewPoint = static_cast<float>(dew / T);
-        m.Pressure = static_cast<float>(pressure / T);
         m.HeavyIcing = static_cast<float>(heavy / T);
         m.LightIcing = static_cast<float>(light / T);
     }
+    if (waveT > 0) m.WaveHeight = static_cast<float>(wave / waveT);
+    if (seaT > 0) m.SeaTemperature = static_cast<float>(sea / seaT);
+    if (airT > 0) m.AirTemperature = static_cast<float>(air / airT);
+    if (pressureT > 0) m.Pressure = static_cast<float>(pressure / pressureT);
     return m;
 }
 
@@ -500,13 +502,13 @@ void RouteOptimiser::Mutate()
     const float dLon = WrappedDLon(static_cast<float>(a_.Lon), static_cast<float>(b_.Lon));
     const float dLat = static_cast<float>(b_.Lat) - static_cast<float>(a_.Lat);
     const double M = std::fabs(dLon) > std::fabs(dLat) ? std::fabs(dLon) : std::fabs(dLat);
-    const double amplitude = M * mutationScale_;
+    const double m = mutationScale_;
     Reseed();
     for (int i = 1; i < N_; ++i) {  // candidate 0, the best of the ranking, is kept
         for (int k = 1; k <= n_; ++k) {
             Gene& g = At(population_, i, k);
-            g.Lat += (2 * Uniform() - 1) * amplitude;
-            g.Lon += (2 * Uniform() - 1) * amplitude;
+            g.Lat += (2 * Uniform() - 1) * M * m;
+            g.Lon += (2 * Uniform() - 1) * M * m;
             if (g.Lon > 180)
                 g.Lon -= 360;
             else if (g.Lon < -180)

@@ -124,6 +124,8 @@ InstantReportTotals ComputeInstantReportTotals(std::span<const TPoints> points, 
     VectorMeanSum wind, current;
     double T = 0, Tc = 0, motoring = 0, traveled = 0;
     double windSpeed = 0, wave = 0, sea = 0, calms = 0, gales = 0, drift = 0;
+    // Segments whose cells had no wave height or sea temperature do not count in that mean.
+    double waveT = 0, seaT = 0;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         const TPoints& p = points[i];
         const double t = p.SegmentTime;
@@ -132,8 +134,14 @@ InstantReportTotals ComputeInstantReportTotals(std::span<const TPoints> points, 
         motoring += p.MotoringTime;
         wind.Add(p.WindDirection, static_cast<float>(t));
         windSpeed += p.WindSpeed * t;
-        wave += p.WaveHeight * t;
-        sea += p.SeaTemperature * t;
+        if (!(p.NoScalarData & SD_WaveHeight)) {
+            wave += p.WaveHeight * t;
+            waveT += t;
+        }
+        if (!(p.NoScalarData & SD_SeaTemperature)) {
+            sea += p.SeaTemperature * t;
+            seaT += t;
+        }
         calms += p.Calms * t;
         gales += p.Gales * t;
         if (p.CurrentDrift != 0 && p.CurrentSet != 0) {
@@ -146,6 +154,8 @@ InstantReportTotals ComputeInstantReportTotals(std::span<const TPoints> points, 
     r.SailingTime = T;
     r.CurrentTime = Tc;
     r.MotoringTime = motoring;
+    r.WaveHeightTime = waveT;
+    r.SeaTemperatureTime = seaT;
     r.FuelConsumption = motoring * 24 * fuelRate;
     r.ElapsedTime = points[points.size() - 2].Arrival - points.front().DepartureDateTime;
     r.AverageWindDirection = wind.Result().Direction;
@@ -153,8 +163,8 @@ InstantReportTotals ComputeInstantReportTotals(std::span<const TPoints> points, 
         r.AverageBoatSpeed = traveled / (T * 24);
         r.BoatSpeedMadeGood = r.GreatCircleDistance / (T * 24);
         r.AverageWindSpeed = windSpeed / T;
-        r.AverageWaveHeight = wave / T;
-        r.AverageSeaTemperature = sea / T;
+        if (waveT > 0) r.AverageWaveHeight = wave / waveT;
+        if (seaT > 0) r.AverageSeaTemperature = sea / seaT;
         r.AverageCalms = calms / T;
         r.AverageGales = gales / T;
     }
@@ -215,9 +225,21 @@ InstantReportLine FormatInstantReportItem(int index, const InstantReportTotals& 
             speed(v);
         }
         break;
-    case IR_AverageWaveHeight: number(LengthToDisplay(f, units), units.WaveHeightUnits == 1 ? " m" : " Ft"); break;
+    case IR_AverageWaveHeight:
+        if (totals.SailingTime > 0 && !(totals.WaveHeightTime > 0)) {
+            line.Value = kNotAvailable;  // no cell on the route had a wave height
+            line.Available = false;
+        } else {
+            number(LengthToDisplay(f, units), units.WaveHeightUnits == 1 ? " m" : " Ft");
+        }
+        break;
     case IR_AverageSeaTemperature:
-        number(TemperatureToDisplay(f, units), units.TemperatureUnits == 1 ? " C" : " F");
+        if (totals.SailingTime > 0 && !(totals.SeaTemperatureTime > 0)) {
+            line.Value = kNotAvailable;
+            line.Available = false;
+        } else {
+            number(TemperatureToDisplay(f, units), units.TemperatureUnits == 1 ? " C" : " F");
+        }
         break;
     case IR_PercentCalms:
     case IR_PercentGales: number(v, "%"); break;

@@ -69,6 +69,10 @@ struct InstantReportTotals {
     double SailingTime = 0;           // T: sum of segment times, days
     double CurrentTime = 0;           // Tc: time of the segments with a current, days
     double MotoringTime = 0;          // days
+    // Time of the segments that had a wave height / sea temperature (cells without one
+    // are left out of that mean; with none at all the item reads "N/A").
+    double WaveHeightTime = 0;
+    double SeaTemperatureTime = 0;
 
     double Value(int index) const;    // by item index, internal units
 };

@@ -293,6 +293,7 @@ bool PassageSimulator::ReadCells(int resolution, double lon, double lat)
     if (hasMean) scalars_ = c;
     if (hasMean && !WindRoseAbsent(c)) {
         wind_ = c;
+        FillMissingScalars(resolution, lon, lat);
         return true;
     }
     if (settings_.DoNotUse5DegreeData) {
@@ -305,11 +306,28 @@ bool PassageSimulator::ReadCells(int resolution, double lon, double lat)
         if (f.MeanWindSpeed == kNoData) return false;
         wind_ = f;
         if (!hasMean) scalars_ = f;
+        FillMissingScalars(resolution, lon, lat);
         return true;
     }
     if (!hasMean) return false;
     wind_ = c;
     return true;
+}
+
+// Many coastal 1-degree cells have a mean wind but no sea or air temperature or
+// pressure (32767). Such a value is no measurement: take it from the 5-degree cell
+// where that has it, as the wind falls back to it, rather than sail through 327.67 F.
+void PassageSimulator::FillMissingScalars(int resolution, double lon, double lat)
+{
+    PilotChartCell& s = scalars_;
+    const bool missing = s.Pressure == kNoData || s.WaveHeight == kNoData || s.SeaTemperature == kNoData ||
+                         s.AirTemperature == kNoData;
+    if (!missing || resolution != 1 || settings_.DoNotUse5DegreeData) return;
+    const PilotChartCell& f = cells_->Read(5, month_, lon, lat);
+    if (s.Pressure == kNoData) s.Pressure = f.Pressure;
+    if (s.WaveHeight == kNoData) s.WaveHeight = f.WaveHeight;
+    if (s.SeaTemperature == kNoData) s.SeaTemperature = f.SeaTemperature;
+    if (s.AirTemperature == kNoData) s.AirTemperature = f.AirTemperature;
 }
 
 std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile& profile, SegmentValues values)
@@ -351,6 +369,7 @@ std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile&
                 p.SeaTemperature = p.AirTemperature = p.WaveHeight = p.Pressure = 0;
                 p.CurrentDrift = p.CurrentSet = p.RelativeCurrentAngle = 0;
                 p.Calms = p.Gales = p.MotoringTime = 0;
+                p.NoScalarData = 0;
             }
             return NoPilotChartDataMessage(mlat, mlon);
         }
@@ -446,10 +465,18 @@ std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile&
         cur.WindSpeed = windSpeed;
         cur.WindDirection = static_cast<float>(windDir);
         cur.RelativeWindAngle = static_cast<float>(W);
-        cur.SeaTemperature = s.SeaTemperature / 100.0f;
-        cur.AirTemperature = s.AirTemperature / 100.0f;
-        cur.WaveHeight = s.WaveHeight / 100.0f;
-        cur.Pressure = s.Pressure / 10.0f;
+        // A scalar without data in either grid is stored as 0 and marked as such.
+        std::uint8_t noData = 0;
+        auto scalar = [&noData](std::int16_t v, float scale, std::uint8_t bit) {
+            if (v != kNoData) return v / scale;
+            noData |= bit;
+            return 0.0f;
+        };
+        cur.SeaTemperature = scalar(s.SeaTemperature, 100.0f, SD_SeaTemperature);
+        cur.AirTemperature = scalar(s.AirTemperature, 100.0f, SD_AirTemperature);
+        cur.WaveHeight = scalar(s.WaveHeight, 100.0f, SD_WaveHeight);
+        cur.Pressure = scalar(s.Pressure, 10.0f, SD_Pressure);
+        cur.NoScalarData = noData;
         cur.CurrentDrift = drift;
         cur.CurrentSet = set;
         cur.RelativeCurrentAngle = static_cast<float>(Rc);

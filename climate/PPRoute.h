@@ -23,6 +23,12 @@ constexpr std::uint8_t PK_Passage = 0;      // a point of the passage (waypoint 
 constexpr std::uint8_t PK_GreatCircle = 1;  // inserted by great-circle stepping
 constexpr std::uint8_t PK_GridLine = 2;     // inserted where a segment crosses a whole-degree line
 
+// Bits of TPoints::NoScalarData.
+constexpr std::uint8_t SD_SeaTemperature = 1;
+constexpr std::uint8_t SD_AirTemperature = 2;
+constexpr std::uint8_t SD_WaveHeight = 4;
+constexpr std::uint8_t SD_Pressure = 8;
+
 // One predicted noon position on a segment.
 struct NoonPosition {
     float Lat = 0;
@@ -67,6 +73,9 @@ struct TPoints {
     float Calms = 0;                // percent
     float Gales = 0;                // percent
     float MotoringTime = 0;         // days of the segment at the minimum speed or under power
+    // SD_* bits of the scalars above that had no data in either grid (the field then
+    // holds 0): means over the route leave such a segment out of that quantity.
+    std::uint8_t NoScalarData = 0;
     std::uint32_t NoonFirst = 0;    // this segment's noon positions in the simulator's store
     std::uint32_t NoonCount = 0;
     // Left by grid splitting for the rhumb courses: tan and ln of the latitude's
@@ -232,6 +241,7 @@ public:
 
 private:
     bool ReadCells(int resolution, double lon, double lat);
+    void FillMissingScalars(int resolution, double lon, double lat);
 
     CellSource* cells_;
     SimulationSettings settings_;

@@ -201,9 +201,8 @@ void GcDestination(const GcPoint& p1, long double sinD, long double cosD, double
 
     const long double x = p1.sinLat * cosD + p1.cosLat * sinD * cosTc;
     const long double lat = SafeArcSin(x);
-    // The sine of that latitude is x itself (or ±1 where x strayed past it).
-    const long double sinLat = std::fabs(x) < 1.0L ? x : (x < 0 ? -1.0L : 1.0L);
-    const long double dlon = Atan2(sinTc * sinD * p1.cosLat, cosD - p1.sinLat * sinLat);
+    // sin of the latitude as worked out, not x itself: the two differ in the last bits.
+    const long double dlon = Atan2(sinTc * sinD * p1.cosLat, cosD - p1.sinLat * Sin(lat));
     const long double lonw = PositiveMod(lon1w - dlon + kPi, kTwoPi) - kPi;
     lat2 = static_cast<double>(RadToDeg(lat));
     lon2 = static_cast<double>(RadToDeg(-lonw));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace tsr2 {
 namespace {
@@ -78,6 +79,38 @@ TEST(GreatCircle, DestinationComesBackWithinTheLongitudeRange)
     GreatCircleDestination(45, 10, 123, 0, lat, lon);
     EXPECT_NEAR(lat, 45, 1e-12);
     EXPECT_NEAR(lon, 10, 1e-12);
+}
+
+// The destination formula written out step by step in extended precision with the
+// program's own trigonometry: the shortcuts inside (the start's sine and cosine worked
+// out once) must not change a bit of the result.
+TEST(GreatCircle, DestinationIsTheFormulaToTheBit)
+{
+    using namespace geo;
+    auto literal = [](double lat1d, double lon1d, double courseD, double distNm, double& lat2, double& lon2) {
+        const long double d = distNm * kRadiansPerNm;
+        const long double tc = geo::DegToRad(static_cast<long double>(courseD));
+        const long double lat1 = PoleSafe(geo::DegToRad(static_cast<long double>(lat1d)));
+        const long double lon1w = -geo::DegToRad(static_cast<long double>(lon1d));
+        const long double lat = geo::SafeArcSin(Sin(lat1) * Cos(d) + Cos(lat1) * Sin(d) * Cos(tc));
+        const long double dlon = Atan2(Sin(tc) * Sin(d) * Cos(lat1), Cos(d) - Sin(lat1) * Sin(lat));
+        const long double lonw = geo::PositiveMod(lon1w - dlon + kPi, kTwoPi) - kPi;
+        lat2 = static_cast<double>(geo::RadToDeg(lat));
+        lon2 = static_cast<double>(geo::RadToDeg(-lonw));
+    };
+    std::uint64_t state = 12345;
+    auto next = [&state](double lo, double hi) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return lo + (hi - lo) * static_cast<double>(state >> 11) * 0x1.0p-53;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const double lat = next(-89, 89), lon = next(-180, 180), course = next(0, 360), dist = next(0, 3000);
+        double a1, o1, a2, o2;
+        GreatCircleDestination(lat, lon, course, dist, a1, o1);
+        literal(lat, lon, course, dist, a2, o2);
+        ASSERT_EQ(a1, a2) << lat << " " << lon << " " << course << " " << dist;
+        ASSERT_EQ(o1, o2) << lat << " " << lon << " " << course << " " << dist;
+    }
 }
 
 TEST(GreatCircle, AgreesWithGeographicLibOnRandomPairs)

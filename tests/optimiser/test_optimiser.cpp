@@ -169,6 +169,32 @@ TEST(OptimiserMeasures, TimeWeightedMeansLeaveOutTheLastPoint)
     EXPECT_EQ(MeasureLeg(still).WaveHeight, 0);
 }
 
+TEST(OptimiserMeasures, SegmentsWithoutAScalarAreLeftOutOfItsMean)
+{
+    std::vector<TPoints> pts(4);
+    for (auto& p : pts) {
+        p.SegmentTime = 1;
+        p.WindSpeed = 10;
+        p.WaveHeight = 5;
+        p.Pressure = 1010;
+        p.SeaTemperature = 70;
+        p.AirTemperature = 60;
+    }
+    // The middle segment's cells had no sea temperature and no pressure (stored as 0).
+    pts[1].SeaTemperature = 0;
+    pts[1].Pressure = 0;
+    pts[1].NoScalarData = SD_SeaTemperature | SD_Pressure;
+    const LegMeasures m = MeasureLeg(pts);
+    EXPECT_DOUBLE_EQ(m.PassageTime, 3);
+    EXPECT_FLOAT_EQ(m.SeaTemperature, 70);
+    EXPECT_FLOAT_EQ(m.Pressure, 1010);
+    EXPECT_FLOAT_EQ(m.AirTemperature, 60);
+    EXPECT_FLOAT_EQ(m.WaveHeight, 5);
+    // No segment with the value at all: 0, not a division by zero.
+    for (auto& p : pts) p.NoScalarData = SD_AirTemperature;
+    EXPECT_EQ(MeasureLeg(pts).AirTemperature, 0);
+}
+
 TEST(OptimiserScore, SliderAndDirections)
 {
     // p1 = 5 days against a reference of 4 (w1 = 25); p2 = 3 ft against 6 (w2 = 100/6).

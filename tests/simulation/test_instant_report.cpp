@@ -197,6 +197,28 @@ TEST(InstantReportTotals, OnlySegmentsWithSetAndDriftCountAsCurrent)
     EXPECT_EQ(FormatInstantReportItem(IR_AverageCurrentDrift, z, {}, true).Value, "0.0 Kts");
 }
 
+TEST(InstantReportTotals, CellsWithoutWavesOrSeaTemperatureAreLeftOutOfThoseMeans)
+{
+    std::vector<TPoints> pts = {Segment(10, 0), Segment(10, 0), Segment(20, 0), TPoints{}};
+    for (auto& p : pts) p.WaveHeight = 4, p.SeaTemperature = 80;
+    pts[2].SeaTemperature = 0;
+    pts[2].NoScalarData = SD_SeaTemperature;
+    const auto t = ComputeInstantReportTotals(pts, 1, true);
+    EXPECT_NEAR(t.AverageSeaTemperature, 80, 1e-9);
+    EXPECT_NEAR(t.AverageWaveHeight, 4, 1e-9);
+    EXPECT_EQ(FormatInstantReportItem(IR_AverageSeaTemperature, t, {}, true).Value, "80.0 F");
+
+    // Not one segment with a sea temperature: "N/A", not 0.0 F.
+    for (auto& p : pts) p.NoScalarData = SD_SeaTemperature | SD_WaveHeight;
+    const auto none = ComputeInstantReportTotals(pts, 1, true);
+    for (int item : {IR_AverageSeaTemperature, IR_AverageWaveHeight}) {
+        const auto line = FormatInstantReportItem(item, none, {}, true);
+        EXPECT_EQ(line.Value, "N/A") << item;
+        EXPECT_FALSE(line.Available) << item;
+    }
+    EXPECT_EQ(FormatInstantReportItem(IR_AverageWindSpeed, none, {}, true).Value, "10.0 Kts");
+}
+
 TEST(InstantReportTotals, EmptyOrUnsailedListsGiveZeros)
 {
     EXPECT_EQ(ComputeInstantReportTotals({}, 1, true).AverageBoatSpeed, 0);

@@ -499,6 +499,46 @@ TEST_F(Simulation, ScalarsComeFromTheCellWithTheirUnits)
     EXPECT_FLOAT_EQ(s.RelativeWindAngle, 90);
 }
 
+// A 1-degree cell with a mean wind but 32767 ("no data") in its other scalars: the
+// values come from the 5-degree cell where that has them, and are otherwise 0 and
+// marked, never 327.67 F or 3276.7 mb.
+TEST_F(Simulation, ScalarsWithoutDataFallBackToFiveDegreesOrAreMarked)
+{
+    PilotChartCell gap = SeaCell(0, 15);
+    gap.SeaTemperature = kPilotChartNoData;
+    gap.AirTemperature = kPilotChartNoData;
+    gap.Pressure = kPilotChartNoData;
+    PilotChartCell coarse = SeaCell(0, 15);
+    coarse.SeaTemperature = 6800;
+    coarse.Pressure = 10100;
+    coarse.AirTemperature = kPilotChartNoData;  // not there either
+    Grid1 g(SeaCell(0, 15));
+    g.At(0.5, 0.5) = gap;
+    charts.Write(1, g);
+    charts.Write(1, Grid5(coarse));
+    const auto passage = Passage({Wp(0.5, 0.2), Wp(0.5, 0.8)}, TestProfile());
+
+    struct Case {
+        bool noFiveDegree;
+        float sea, air, pressure;
+        std::uint8_t missing;
+    } cases[] = {
+        {false, 68, 0, 1010, SD_AirTemperature},
+        {true, 0, 0, 0, SD_SeaTemperature | SD_AirTemperature | SD_Pressure},
+    };
+    for (const Case& c : cases) {
+        settings.DoNotUse5DegreeData = c.noFiveDegree;
+        ASSERT_EQ(Run(passage), "");
+        const TPoints& s = sim->Points()[0];
+        SCOPED_TRACE(c.noFiveDegree ? "without 5-degree data" : "with 5-degree data");
+        EXPECT_FLOAT_EQ(s.SeaTemperature, c.sea);
+        EXPECT_FLOAT_EQ(s.AirTemperature, c.air);
+        EXPECT_FLOAT_EQ(s.Pressure, c.pressure);
+        EXPECT_FLOAT_EQ(s.WaveHeight, 6);  // present in the 1-degree cell
+        EXPECT_EQ(s.NoScalarData, c.missing);
+    }
+}
+
 TEST_F(Simulation, PassagesThatCannotBeSailedSayWhy)
 {
     charts.WriteUniform(1, SeaCell(0, 15));
