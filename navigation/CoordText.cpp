@@ -61,7 +61,8 @@ std::string FormatDegreesPrefixed(std::string_view hint, double angle)
     case 'E': out.push_back(angle < 0 ? 'W' : 'E'); break;
     default: break;
     }
-    if (!std::isfinite(angle)) return out.append("?");
+    // Beyond this the whole degrees do not fit the integer they are printed from.
+    if (!(std::fabs(angle) < 1e18)) return out.append("?");
     const long double a = angle;
     const long double whole = std::trunc(a);
     const float minutes = static_cast<float>(std::fabs(static_cast<double>((a - whole) * 60.0L)));

@@ -46,6 +46,9 @@ TEST(CoordText, FormatDegreesPrefixed)
         {"", -61.95, "61° 57.00'"},
         {"N", 12.9999999, "N13° 0.00'"},  // not 12° 60.00'
         {"N", 0, "N0° 0.00'"},
+        // Numbers no position can have (a damaged file) print as unknown.
+        {"E", 1.45682e144, "E?"},
+        {"N", -1e300, "S?"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatDegreesPrefixed(c.hint, c.angle), c.text) << c.angle;
 }
