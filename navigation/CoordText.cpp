@@ -2,6 +2,7 @@
 
 #include "navigation/Units.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -236,7 +237,10 @@ std::optional<double> ParseCoordinate(std::string_view text, CoordAxis axis, std
         const std::string number(s.substr(0, n));
         s.remove_prefix(n);
         Field& f = fields[count];
-        f.value = std::strtod(number.c_str(), nullptr);
+        // from_chars, not strtod: the program runs under the user's locale, where the
+        // decimal point may be a comma and strtod would stop at the '.'.
+        if (std::from_chars(number.data(), number.data() + number.size(), f.value).ec != std::errc())
+            f.value = HUGE_VAL;  // too many digits: out of range below
         f.hasFraction = point;
         // An optional mark, possibly after blanks, names the field.
         std::string_view rest = s;
