@@ -115,8 +115,10 @@ int RoseDirection(const std::int16_t* speed, const std::int16_t* freq, int mode)
 int DirectionIndex(int direction)
 {
     // Nearest multiple of 45, any number of turns either way.
-    const int k = direction >= 0 ? (direction + 22) / 45 : -((-direction + 22) / 45);
-    return ((k % 8) + 8) % 8;
+    // Wide arithmetic: the ends of int must not overflow.
+    const long long d = direction;
+    const long long k = d >= 0 ? (d + 22) / 45 : -((-d + 22) / 45);
+    return static_cast<int>(((k % 8) + 8) % 8);
 }
 
 double RoseSpeed(const std::int16_t* speed, int direction)

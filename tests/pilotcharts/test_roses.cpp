@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 
 using tsr2::PilotChartCell;
 
@@ -82,6 +83,9 @@ TEST(PilotChartRose, SpeedForDirection)
         // SE has no observations: 18/2 + 4/2 + 17/4 + 5/4 + 1/6 + 6/6 + 7/8.
         {135, 18.0 / 2 + 4.0 / 2 + 17.0 / 4 + 5.0 / 4 + 1.0 / 6 + 6.0 / 6 + 7.0 / 8},
         {40, 17.0},  // off the eight directions: the nearest one
+        // The ends of int: 127 and -128 degrees past whole turns.
+        {std::numeric_limits<int>::max(), 18.0 / 2 + 4.0 / 2 + 17.0 / 4 + 5.0 / 4 + 1.0 / 6 + 6.0 / 6 + 7.0 / 8},
+        {std::numeric_limits<int>::min(), 5.0},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(tsr2::WindSpeedForDirection(cell, c.direction), c.knots, 1e-9) << c.direction;
