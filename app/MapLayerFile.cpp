@@ -147,7 +147,9 @@ MapLayerData ParseMapLayer(const std::vector<std::uint8_t>& bytes, const std::st
             poly.south = r.I32();
             poly.east = r.I32();
             poly.north = r.I32();
-            std::uint32_t rings = r.Count(4, "ring");
+            // Each ring takes at least 29 bytes: its count, three points and their cut bits.
+            // (A smaller bound let a short file ask for a dozen times its size in rings.)
+            std::uint32_t rings = r.Count(4 + 3 * 8 + 1, "ring");
             if (rings == 0) r.Fail("a polygon without rings");
             poly.rings.resize(rings);
             for (auto& ring : poly.rings) {

@@ -207,6 +207,13 @@ std::string PassageSimulator::SimulatePassage(const TPassageStructure& passage, 
     settings_ = settings;
     const std::size_t n = passage.Waypoints.size();
     if (n < 2) return TooFewWaypointsMessage;
+    // A damaged file can hold any number: one past a full turn would make a segment of
+    // astronomical length.
+    for (std::size_t i = 0; i < n; ++i) {
+        const TWPT& w = passage.Waypoints[i];
+        if (!(std::fabs(w.Lat) <= 90) || !(std::fabs(w.Lon) <= 360))
+            return "Waypoint " + std::to_string(i + 1) + " has a position outside the globe.  Please correct it.";
+    }
     for (std::size_t i = 1; i < n; ++i) {
         const TWPT& a = passage.Waypoints[i - 1];
         const TWPT& b = passage.Waypoints[i];
@@ -342,6 +349,26 @@ std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile&
     const int currMode = settings_.AvgCurrFlag ? 1 : 0;
     const bool sail = profile.VesselType != VT_Power;
     geo::RhumbPoint from, to;
+    // A vessel that barely moves (a damaged profile) would take ages, one noon
+    // position per day of them.
+    constexpr double kMaxSailingDays = 36525;
+    double sailingDays = 0;
+    // When the run stops: nothing beyond this point has been sailed, so leave no stale
+    // results there.
+    auto clearFrom = [&](std::size_t first) {
+        for (std::size_t j = first; j < count; ++j) {
+            TPoints& p = points_[j];
+            p.GCDistance = p.RhumbDistance = p.RhumbCourse = 0;
+            p.DistanceTravelled = p.BeatingExtra = 0;
+            p.SegmentTime = 0;
+            p.Reached = p.Left = p.Arrival = clock_;
+            p.BoatSpeed = p.WindSpeed = p.WindDirection = p.RelativeWindAngle = 0;
+            p.SeaTemperature = p.AirTemperature = p.WaveHeight = p.Pressure = 0;
+            p.CurrentDrift = p.CurrentSet = p.RelativeCurrentAngle = 0;
+            p.Calms = p.Gales = p.MotoringTime = 0;
+            p.NoScalarData = 0;
+        }
+    };
 
     for (std::size_t i = 0; i + 1 < count; ++i) {
         TPoints& cur = points_[i];
@@ -358,19 +385,7 @@ std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile&
 
         // 2. Cells; without data at either resolution the run stops here.
         if (!ReadCells(resolution, mlon, mlat)) {
-            // Nothing beyond this point has been sailed: leave no stale results there.
-            for (std::size_t j = i; j < count; ++j) {
-                TPoints& p = points_[j];
-                p.GCDistance = p.RhumbDistance = p.RhumbCourse = 0;
-                p.DistanceTravelled = p.BeatingExtra = 0;
-                p.SegmentTime = 0;
-                p.Reached = p.Left = p.Arrival = clock_;
-                p.BoatSpeed = p.WindSpeed = p.WindDirection = p.RelativeWindAngle = 0;
-                p.SeaTemperature = p.AirTemperature = p.WaveHeight = p.Pressure = 0;
-                p.CurrentDrift = p.CurrentSet = p.RelativeCurrentAngle = 0;
-                p.Calms = p.Gales = p.MotoringTime = 0;
-                p.NoScalarData = 0;
-            }
+            clearFrom(i);
             return NoPilotChartDataMessage(mlat, mlon);
         }
 
@@ -435,6 +450,12 @@ std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile&
 
         // 10. Time.
         const double t = static_cast<double>(D / V / 24);
+        sailingDays += t;
+        if (!(sailingDays <= kMaxSailingDays)) {
+            clearFrom(i);
+            return "The passage would take more than 100 years to sail.  Please check the speeds in the vessel "
+                   "profile.";
+        }
 
         // 11. Scalars.
         const PilotChartCell& s = scalars_;

@@ -2,6 +2,7 @@
 
 #include "navigation/Units.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +62,8 @@ std::string FormatDegreesPrefixed(std::string_view hint, double angle)
     case 'E': out.push_back(angle < 0 ? 'W' : 'E'); break;
     default: break;
     }
-    if (!std::isfinite(angle)) return out.append("?");
+    // Beyond this the whole degrees do not fit the integer they are printed from.
+    if (!(std::fabs(angle) < 1e18)) return out.append("?");
     const long double a = angle;
     const long double whole = std::trunc(a);
     const float minutes = static_cast<float>(std::fabs(static_cast<double>((a - whole) * 60.0L)));
@@ -235,7 +237,10 @@ std::optional<double> ParseCoordinate(std::string_view text, CoordAxis axis, std
         const std::string number(s.substr(0, n));
         s.remove_prefix(n);
         Field& f = fields[count];
-        f.value = std::strtod(number.c_str(), nullptr);
+        // from_chars, not strtod: the program runs under the user's locale, where the
+        // decimal point may be a comma and strtod would stop at the '.'.
+        if (std::from_chars(number.data(), number.data() + number.size(), f.value).ec != std::errc())
+            f.value = HUGE_VAL;  // too many digits: out of range below
         f.hasFraction = point;
         // An optional mark, possibly after blanks, names the field.
         std::string_view rest = s;

@@ -254,6 +254,7 @@ void TestMapView::layerFileDamaged_data()
     QTest::newRow("coordinate off the globe") << 4;
     QTest::newRow("trailing bytes") << 5;
     QTest::newRow("ring of two points") << 6;
+    QTest::newRow("more rings than the file can hold") << 7;
 }
 
 void TestMapView::layerFileDamaged()
@@ -279,6 +280,7 @@ void TestMapView::layerFileDamaged()
     case 4: b[22 + 24 + 4 + 3] = 0x70; break;  // first longitude's top byte
     case 5: b.push_back(0); break;
     case 6: b[22 + 24] = 2; break;             // point count of the ring
+    case 7: b[22 + 20] = 2; break;             // ring count: the one ring's 29 bytes hold no second
     }
     bool threw = false;
     try {
@@ -286,6 +288,8 @@ void TestMapView::layerFileDamaged()
     } catch (const MapLayerError& e) {
         threw = true;
         QVERIFY(QString(e.what()).contains("test.lyr"));
+        // Refused by its count, before anything is set aside for the rings.
+        if (damage == 7) QVERIFY2(QString(e.what()).contains("ring count 2"), e.what());
     }
     QVERIFY(threw);
 

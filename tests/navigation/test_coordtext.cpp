@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <string>
 
 namespace tsr2 {
 namespace {
@@ -46,6 +48,9 @@ TEST(CoordText, FormatDegreesPrefixed)
         {"", -61.95, "61° 57.00'"},
         {"N", 12.9999999, "N13° 0.00'"},  // not 12° 60.00'
         {"N", 0, "N0° 0.00'"},
+        // Numbers no position can have (a damaged file) print as unknown.
+        {"E", 1.45682e144, "E?"},
+        {"N", -1e300, "S?"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatDegreesPrefixed(c.hint, c.angle), c.text) << c.angle;
 }
@@ -108,6 +113,10 @@ TEST(CoordText, ParsesTheFormsSailorsType)
     }
 }
 
+// More digits than a double can hold.
+const std::string kManyNinesText(400, '9');
+const char* const kManyNines = kManyNinesText.c_str();
+
 TEST(CoordText, RejectsWithAMessageThatNamesTheProblem)
 {
     struct Case {
@@ -123,6 +132,7 @@ TEST(CoordText, RejectsWithAMessageThatNamesTheProblem)
         {"90.0001N", lat, "out of range"},
         {"-180.5", lon, "out of range"},
         {"181 W", lon, "out of range"},
+        {kManyNines, lat, "out of range"},
         {"12x", lat, "unexpected 'x'"},
         {"abc", lat, "unexpected 'a'"},
         {"12N30", lat, "unexpected 'N'"},
@@ -157,6 +167,22 @@ TEST(CoordText, RejectsWithAMessageThatNamesTheProblem)
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave: " << error;
     }
     EXPECT_FALSE(ParseLatitude("91").has_value());  // no error text asked for
+}
+
+// The window runs under the user's locale; a decimal comma there must not cut
+// "12.5" to 12. Needs a locale with a decimal comma (skipped where none is installed).
+TEST(CoordText, ParsesTheDecimalPointWhateverTheLocale)
+{
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE"))
+        GTEST_SKIP() << "no German locale installed";
+    const auto lat = ParseLatitude("12.5");
+    const auto lon = ParseLongitude("61 57.5 W");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_TRUE(lat.has_value());
+    EXPECT_DOUBLE_EQ(*lat, 12.5);
+    ASSERT_TRUE(lon.has_value());
+    EXPECT_NEAR(*lon, -(61 + 57.5 / 60), 1e-12);
 }
 
 }  // namespace

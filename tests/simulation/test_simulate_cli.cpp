@@ -141,14 +141,15 @@ TEST_F(SimulateCommand, FailuresExitNonZeroWithTheMessage)
     }
 }
 
-// Positions no chart shows (a damaged file): the run ends, whatever it makes of them.
+// Positions no chart shows (a damaged file): the run ends promptly with a message
+// naming the waypoint, neither hanging nor crashing.
 TEST_F(SimulateCommand, HugeLongitudesAndDelaysNeitherHangNorCrash)
 {
     const auto file = Write("Far.tr2", {{0.5, 1e30}, {1.5, 1e30}, {2.5, 1e30}});
     const auto r = test::RunCommand("timeout 60 " + std::string(TSR2_BINARY) + " simulate " + file +
                                     " --month 1 --legs --noon");
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("Predicted noon positions"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("Waypoint 1 has a position outside the globe."), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -611,6 +611,32 @@ TEST_F(Simulation, DatesNoCalendarHoldsNeitherHangNorFail)
     }
 }
 
+// Passages from damaged files: an error text, never a hang or a flood of noon positions.
+TEST_F(Simulation, DamagedPassagesEndWithAMessage)
+{
+    charts.WriteUniform(1, SeaCell(0, 0.5));  // force 0: only the minimum speed moves the boat
+    const double nan = std::nan("");
+    const struct {
+        const char* what;
+        std::vector<TWPT> wps;
+        float minimum;
+        const char* expected;  // start of the message
+    } cases[] = {
+        {"longitude of 1e146", {Wp(0, -1.3), Wp(1e-321, 1.6235529571773847e146)}, 2, "Waypoint 2 has a position outside"},
+        {"NaN latitude", {Wp(nan, 0.5), Wp(0.5, 0.8)}, 2, "Waypoint 1 has a position outside"},
+        {"latitude beyond the pole", {Wp(0.5, 0.5), Wp(0.5, 0.8), Wp(156.09, 179.5)}, 2, "Waypoint 3 has a position outside"},
+        {"infinite longitude", {Wp(0.5, 0.5), Wp(0.5, -INFINITY)}, 2, "Waypoint 2 has a position outside"},
+        {"a profile that barely moves", {Wp(0.5, 0.2), Wp(0.5, 0.8)}, 1e-30f, "The passage would take more than 100 years"},
+        {"a NaN minimum speed", {Wp(0.5, 0.2), Wp(0.5, 0.8)}, nan, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string error = Run(Passage(c.wps, TestProfile(VT_Sail, c.minimum)));
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.what << ": " << error;
+        EXPECT_LT(sim->AllNoonPositions().size(), 100u) << c.what;
+        EXPECT_FALSE(sim->Simulating) << c.what;
+    }
+}
+
 TEST(VectorMeanDirection, AveragesDirectionsAsVectors)
 {
     struct Case {

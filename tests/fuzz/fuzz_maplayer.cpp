@@ -1,0 +1,10 @@
+// Map layer files: parse, write back, parse again.
+#include "app/MapLayerFile.h"
+#include <cstdlib>
+using namespace tsr2;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* d, size_t n) {
+    std::vector<uint8_t> b(d, d + n);
+    try { auto l = ParseMapLayer(b, "x"); auto s = SerializeMapLayer(l); auto l2 = ParseMapLayer(s, "y"); if (l2.pointCount() != l.pointCount()) abort(); }
+    catch (const MapLayerError&) {}
+    return 0;
+}
