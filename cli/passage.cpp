@@ -54,7 +54,7 @@ std::string WhenText(const TWPT& r)
 {
     switch (r.DateType) {
     case DT_DelayTime: return "delay " + Fixed(r.Time, 2) + " days";
-    case DT_Departure: return DateTimeText(std::floor(r.Date) + r.Time);
+    case DT_Departure: return DateTimeText(r.Date);
     case DT_ActualNoon:
     case DT_PredictedNoon: return DateTimeText(std::floor(r.Date) + 0.5);
     default: return "";

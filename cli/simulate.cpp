@@ -3,6 +3,7 @@
 // legs and the predicted noon positions.
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
+#include "app/core/SimulationSettings.h"
 #include "cli/Command.h"
 #include "climate/InstantReport.h"
 #include "climate/PPRoute.h"
@@ -232,17 +233,10 @@ int RunSimulate(const std::vector<std::string>& args)
     // Settings, as the window would load them.
     tsr2::SettingsRecord rec;
     tsr2::LoadSettings(rec);
-    tsr2::SimulationSettings settings;
-    settings.GCResolution = rec.GCResolution;
-    settings.DataResolution = rec.DataResolution == 5 ? 5 : 1;
-    settings.DoNotUse5DegreeData = rec.DoNotUse5DegreeData;
-    settings.UseCurrents = rec.UseCurrents;
-    settings.AvgWindFlag = rec.AvgWindFlag;
-    settings.AvgCurrFlag = rec.AvgCurrFlag;
     int month = tsr2::ReadInteger("Month", 1);
-    if (month < 1 || month > 12) month = 1;
     if (p.Has("month")) month = p.GetInt("month", 1, 12);
-    settings.Month = month;
+    const tsr2::SimulationSettings settings = tsr2::SimulationSettingsFrom(rec, month);
+    month = settings.Month;  // a stored month outside 1..12 means January
     const Units units{rec.Units};
 
     const std::string path = p.Arg("PASSAGE");

@@ -1,5 +1,7 @@
 #include "reports/InstantReportWindow.h"
 
+#include "app/core/SimulationSettings.h"
+
 #include "app/UiPrompts.h"
 #include "app/core/Settings.h"
 #include "passage/Passage.h"
@@ -36,16 +38,7 @@ const char* const kPlacementValues[] = {"InstantReportTop", "InstantReportLeft",
 
 tsr2::SimulationSettings ProgramSimulationSettings(int month)
 {
-    const tsr2::SettingsRecord& s = tsr2::Settings;
-    tsr2::SimulationSettings r;
-    r.GCResolution = s.GCResolution;
-    r.DataResolution = s.DataResolution == 5 ? 5 : 1;
-    r.DoNotUse5DegreeData = s.DoNotUse5DegreeData;
-    r.UseCurrents = s.UseCurrents;
-    r.AvgWindFlag = s.AvgWindFlag;
-    r.AvgCurrFlag = s.AvgCurrFlag;
-    r.Month = month >= 1 && month <= 12 ? month : 1;
-    return r;
+    return tsr2::SimulationSettingsFrom(tsr2::Settings, month);
 }
 
 ColorBar::ColorBar(QWidget* parent) : QWidget(parent)

@@ -131,8 +131,9 @@ Sample Parse(const fs::path& file)
     if (s.departure != 0) {
         auto& first = s.passage.Waypoints.front();
         first.DateType = DT_Departure;
-        first.Date = std::floor(s.departure);
-        first.Time = s.departure - std::floor(s.departure);
+        // One date-time value holds the departure's date and time of day, as the
+        // waypoint editor stores it; the simulation's clock starts from it.
+        first.Date = s.departure;
     }
     RenumberWaypoints(s.passage);
     s.passage.SyncCount();
