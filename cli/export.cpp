@@ -1,5 +1,6 @@
 // tsr2 export gpx|kml PASSAGE OUT: a passage file as a GPX route or a KML document.
 #include "cli/Command.h"
+#include "cli/PassageInput.h"
 
 #include "app/core/Folders.h"
 #include "interchange/GpxKmlExport.h"
@@ -29,13 +30,7 @@ int RunExport(const std::vector<std::string>& args)
     const std::string& out = p.Arg("OUT");
     if (!HasExportExtension(out, fmt)) throw cli::UsageError{ExportExtensionMessage(fmt)};
 
-    StreamPrompts prompts(std::cerr);
-    std::string error;
-    const auto passage = ReadPassageFile(p.Arg("PASSAGE"), error, &prompts, ProgramFolder(), NowDateTime());
-    if (!passage) {
-        const std::string& path = p.Arg("PASSAGE");
-        throw cli::CommandError{error.find(path) == std::string::npos ? path + ": " + error : error};
-    }
+    const auto passage = cli::ReadPassageForCommand(p.Arg("PASSAGE"));
     if (std::string err = ExportPassage(*passage, out, fmt); !err.empty()) throw cli::CommandError{err};
 
     const size_t points = passage->Waypoints.size();

@@ -5,6 +5,7 @@
 #include "app/core/Settings.h"
 #include "app/core/SimulationSettings.h"
 #include "cli/Command.h"
+#include "cli/PassageInput.h"
 #include "climate/GA.h"
 #include "climate/PPRoute.h"
 #include "navigation/CoordText.h"
@@ -225,14 +226,7 @@ int RunOptimise(const std::vector<std::string>& args)
     month = settings.Month;  // a stored month outside 1..12 means January
 
     const std::string path = p.Arg("PASSAGE");
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw CommandError{path + ": " + tsr2::msg::FileDoesNotExist};
-    std::string error;
-    std::ostringstream promptText;
-    tsr2::StreamPrompts prompts(promptText);
-    auto passage = tsr2::ReadPassageFile(path, error, &prompts, tsr2::ProgramFolder(), tsr2::NowDateTime());
-    if (!passage) throw CommandError{error};
-    if (!promptText.str().empty()) std::cerr << promptText.str();
+    auto passage = tsr2::cli::ReadPassageForCommand(path);
 
     // The leg: the record that follows waypoint N, as the dialog finds it.
     const auto& records = passage->Waypoints;
@@ -286,6 +280,7 @@ int RunOptimise(const std::vector<std::string>& args)
         if (!tsr2::InsertOptimisedWaypoints(ws, leg, optimiser.Result()))
             throw CommandError{"The new waypoints could not be inserted into the passage." +
                                (wsText.str().empty() ? std::string() : " " + wsText.str())};
+        std::string error;
         if (!tsr2::WriteTR2File(out, target, error)) throw CommandError{error};
         written = out;
     }

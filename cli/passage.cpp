@@ -1,6 +1,7 @@
 // tsr2 passage show FILE [--json] | convert OLD NEW.TR2: passage files without the window.
 #include "app/core/Folders.h"
 #include "cli/Command.h"
+#include "cli/PassageInput.h"
 #include "passage/Encoding.h"
 #include "passage/Global.h"
 #include "passage/PassageFile.h"
@@ -63,11 +64,7 @@ std::string WhenText(const TWPT& r)
 
 std::unique_ptr<TPassageStructure> Load(const std::string& path)
 {
-    StreamPrompts prompts(std::cerr);
-    std::string error;
-    auto p = ReadPassageFile(path, error, &prompts, ProgramFolder(), NowDateTime());
-    if (!p) throw CommandError{error == msg::FileDoesNotExist ? path + ": " + error : error};
-    return p;
+    return cli::ReadPassageForCommand(path);
 }
 
 void PrintText(const TPassageStructure& p)

@@ -5,6 +5,7 @@
 #include "app/core/Settings.h"
 #include "app/core/SimulationSettings.h"
 #include "cli/Command.h"
+#include "cli/PassageInput.h"
 #include "climate/InstantReport.h"
 #include "climate/PPRoute.h"
 #include "navigation/CoordText.h"
@@ -240,15 +241,7 @@ int RunSimulate(const std::vector<std::string>& args)
     const Units units{rec.Units};
 
     const std::string path = p.Arg("PASSAGE");
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw CommandError{path + ": " + tsr2::msg::FileDoesNotExist};
-    std::string error;
-    std::ostringstream promptText;
-    tsr2::StreamPrompts prompts(promptText);
-    auto passage = tsr2::ReadPassageFile(path, error, &prompts, tsr2::ProgramFolder(), tsr2::NowDateTime());
-    if (!passage) throw CommandError{error};
-    // Messages from loading (a damaged profile, for example) go to the error stream.
-    if (!promptText.str().empty()) std::cerr << promptText.str();
+    auto passage = tsr2::cli::ReadPassageForCommand(path);
 
     tsr2::PilotChartReader reader(tsr2::ProgramPath("Pilot Chart Data/"));
     tsr2::ReaderCellSource source(reader);
