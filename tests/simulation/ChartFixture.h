@@ -5,6 +5,7 @@
 #pragma once
 
 #include "climate/PilotChart.h"
+#include "passage/Global.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,18 @@
 #include <vector>
 
 namespace tsr2::test {
+
+// A route point of a passage with its date/time class.
+inline TWPT Wp(double lat, double lon, std::int16_t dateType = DT_None, TDateTime date = 0, double time = 0)
+{
+    TWPT w;
+    w.Lat = lat;
+    w.Lon = lon;
+    w.DateType = dateType;
+    w.Date = date;
+    w.Time = time;
+    return w;
+}
 
 // Index of a rose direction given in degrees (0, 45, ... 315).
 inline int RoseIndex(int degrees) { return ((degrees % 360 + 360) % 360) / 45; }

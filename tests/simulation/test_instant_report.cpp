@@ -12,6 +12,7 @@ namespace tsr2 {
 namespace {
 
 using test::ChartFolder;
+using test::Wp;
 using test::SeaCell;
 
 // 6 knots in every wind but force 4 (5 knots) and a calm.
@@ -27,17 +28,6 @@ TVessel_Profile SixKnots()
             p.SpeedTable[static_cast<std::size_t>(force + 1)][static_cast<std::size_t>(c)] =
                 force == 0 ? 0.0f : force == 4 ? 5.0f : 6.0f;
     return p;
-}
-
-TWPT Wp(double lat, double lon, std::int16_t dateType = DT_None, TDateTime date = 0, double time = 0)
-{
-    TWPT w;
-    w.Lat = lat;
-    w.Lon = lon;
-    w.DateType = dateType;
-    w.Date = date;
-    w.Time = time;
-    return w;
 }
 
 std::vector<int> DefaultOrder()

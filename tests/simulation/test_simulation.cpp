@@ -16,6 +16,7 @@ namespace {
 
 using test::AddCurrent;
 using test::ChartFolder;
+using test::Wp;
 using test::Grid1;
 using test::Grid5;
 using test::LandCell;
@@ -38,17 +39,6 @@ TVessel_Profile TestProfile(std::int16_t type = VT_Sail, float minimum = 0)
         for (int c = 1; c < SpeedCols; ++c) p.SpeedTable[static_cast<std::size_t>(force + 1)][static_cast<std::size_t>(c)] = v;
     }
     return p;
-}
-
-TWPT Wp(double lat, double lon, std::int16_t dateType = DT_None, TDateTime date = 0, double time = 0)
-{
-    TWPT w;
-    w.Lat = lat;
-    w.Lon = lon;
-    w.DateType = dateType;
-    w.Date = date;
-    w.Time = time;
-    return w;
 }
 
 TPassageStructure Passage(std::vector<TWPT> wps, const TVessel_Profile& profile)
