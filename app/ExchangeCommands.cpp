@@ -28,7 +28,7 @@ void ExchangeCommands::LeaveAddMode()
 
 bool ExchangeCommands::Export(tsr2::ExportFormat format)
 {
-    const tsr2::TPassageStructure* passage = ws_.Active();
+    const tsr2::PassageData* passage = ws_.Active();
     if (!passage) {
         prompts_.Information(tsr2::NoOpenPassageToExportMessage);
         return false;

@@ -155,7 +155,7 @@ void FileCommands::AddRecentFile(const std::string& path)
     recent_.Add(QString::fromStdString(path));
 }
 
-bool FileCommands::SaveProfileAs(tsr2::TPassageStructure& passage)
+bool FileCommands::SaveProfileAs(tsr2::PassageData& passage)
 {
     // The vessel profile editor's Save As, without the editor.
     tsr2::FileDialogRequest req;

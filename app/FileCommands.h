@@ -78,7 +78,7 @@ public:
     std::string LastDirectory() override;
     void SetLastDirectory(const std::string& folder) override;
     void AddRecentFile(const std::string& path) override;
-    bool SaveProfileAs(tsr2::TPassageStructure& passage) override;
+    bool SaveProfileAs(tsr2::PassageData& passage) override;
     void LeaveAddMode() override;
     void ScheduleNoonRefresh() override;
 

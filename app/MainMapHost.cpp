@@ -33,7 +33,7 @@ bool MainMapHost::noonPositionsFound() const
 tsr2::MapHost::SimulationOutcome MainMapHost::simulateActive()
 {
     SimulationOutcome out;
-    const tsr2::TPassageStructure* p = ws_.Active();
+    const tsr2::PassageData* p = ws_.Active();
     if (!p) return out;
     try {
         out.error = QString::fromStdString(

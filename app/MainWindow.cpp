@@ -162,7 +162,7 @@ TFMain::TFMain(const Options& options, QWidget* parent) : QMainWindow(parent)
 
     observerId_ = ws_.Subscribe([this](const tsr2::PassageEvent& ev) { OnWorkspaceEvent(ev); });
     tabs_->SetHintProvider([this](int i) -> QString {
-        const tsr2::TPassageStructure* p = ws_.Passage(i);
+        const tsr2::PassageData* p = ws_.Passage(i);
         return p ? PassageTabs::PassageHint(Q(p->FileName), Q(p->Profile.FileName)) : QString();
     });
     connect(tabs_, &PassageTabs::tabActivated, this, [this](int i) {

@@ -233,7 +233,7 @@ void MapModes::insertCommand()
         int n = sel.object()->title.toInt(&ok);
         addWaypoints();  // clears the number, so it is set afterwards
         insertBefore_ = ok ? n : 0;
-        if (TPassageStructure* p = ws_->Active()) ws_->SetSaved(*p, false);
+        if (PassageData* p = ws_->Active()) ws_->SetSaved(*p, false);
         return;
     }
     host_->information(QStringLiteral("You must select a waypoint for the new waypoint to be inserted in front of."));
@@ -408,7 +408,7 @@ void MapModes::rebuildNoonLayer()
         layer = nullptr;
     }
     if (!layer && noonShown_) {
-        TPassageStructure* active = ws_->Active();
+        PassageData* active = ws_->Active();
         if (!active || !host_->noonPositionsFound()) return;
         if (!host_->resultsCurrent() && !host_->simulating() && active->Waypoints.size() > 1) {
             if (noonSimulationFailed_) return;  // shown once until the passage changes
@@ -530,9 +530,9 @@ void MapModes::DrawPassages(QPainter& p)
     QPen gc(colours_.gcLines, 1);
     p.setPen(gc);
     p.setRenderHint(QPainter::Antialiasing, true);
-    const TPassageStructure* active = ws_->Active();
+    const PassageData* active = ws_->Active();
     for (int tab = 0; tab < ws_->PassageCount(); ++tab) {
-        const TPassageStructure* ps = ws_->Passage(tab);
+        const PassageData* ps = ws_->Passage(tab);
         MapLayer* layer = passages_->layerOf(ps);
         if (!layer || layer->pointCount() < 2) continue;
         bool track = ps == active && host_->instantReportVisible() && !host_->lastSimulationFailed();
@@ -693,7 +693,7 @@ void MapModes::DrawGridLabels(QPainter& p)
 void MapModes::DrawRubberBand(QPainter& p)
 {
     if (!rubberEnd_ || !adding_) return;
-    const TPassageStructure* active = ws_->Active();
+    const PassageData* active = ws_->Active();
     if (!active || active->Waypoints.empty()) return;
     const auto& recs = active->Waypoints;
     const double lat = rubberEnd_->x(), lon = rubberEnd_->y();

@@ -19,7 +19,7 @@ PassageLayers::~PassageLayers()
     if (ws_) ws_->Unsubscribe(observer_);
 }
 
-QString PassageLayers::Caption(const TPassageStructure& p)
+QString PassageLayers::Caption(const PassageData& p)
 {
     if (p.FileName.empty()) return QStringLiteral("Untitled");
     QString name = QString::fromLocal8Bit(p.FileName.c_str());
@@ -33,7 +33,7 @@ void PassageLayers::setColours(const QColor& active, const QColor& inactive)
     Recolour();
 }
 
-MapLayer* PassageLayers::layerOf(const TPassageStructure* passage) const
+MapLayer* PassageLayers::layerOf(const PassageData* passage) const
 {
     for (const auto& e : layers_)
         if (e.first == passage) return e.second;
@@ -51,7 +51,7 @@ int PassageLayers::tabOfLayer(const MapLayer* layer) const
 
 MapLayer* PassageLayers::activeLayer() const { return layerOf(ws_->Active()); }
 
-MapLayer* PassageLayers::Create(const TPassageStructure& passage)
+MapLayer* PassageLayers::Create(const PassageData& passage)
 {
     MapLayer* layer = map_->addLayer(Caption(passage));
     layer->setAnimated(true);
@@ -75,7 +75,7 @@ MapLayer* PassageLayers::Create(const TPassageStructure& passage)
     return layer;
 }
 
-void PassageLayers::rebuild(const TPassageStructure& passage)
+void PassageLayers::rebuild(const PassageData& passage)
 {
     MapLayer* layer = layerOf(&passage);
     if (!layer) return;
@@ -83,7 +83,7 @@ void PassageLayers::rebuild(const TPassageStructure& passage)
     bool hadSelection = sel.layer == layer;
     layer->clearPoints();
     int number = 0;
-    for (const TWPT& r : passage.Waypoints) {
+    for (const PassagePoint& r : passage.Waypoints) {
         MapPointObject o;
         o.lat = r.Lat;
         o.lon = r.Lon;
@@ -104,7 +104,7 @@ void PassageLayers::rebuild(const TPassageStructure& passage)
 
 void PassageLayers::Recolour()
 {
-    const TPassageStructure* active = ws_->Active();
+    const PassageData* active = ws_->Active();
     for (const auto& e : layers_) e.second->setPresenterBrush(1, QBrush(e.first == active ? active_ : inactive_));
 }
 
@@ -141,7 +141,7 @@ void PassageLayers::OnEvent(const PassageEvent& e)
         o.presenter = 1;
         o.tag = kWaypointTag;
         if (e.recordIndex >= 0 && e.passage && std::size_t(e.recordIndex) < e.passage->Waypoints.size()) {
-            const TWPT& r = e.passage->Waypoints[std::size_t(e.recordIndex)];
+            const PassagePoint& r = e.passage->Waypoints[std::size_t(e.recordIndex)];
             o.title = QString::number(r.WPNum);
             if (IsNoonPosition(r)) {
                 o.presenter = noonPresenter_;
@@ -162,7 +162,7 @@ void PassageLayers::OnEvent(const PassageEvent& e)
         MapLayer* l = layerOf(e.passage);
         if (l && e.passage && e.recordIndex >= 0 && e.recordIndex < l->pointCount() &&
             std::size_t(e.recordIndex) < e.passage->Waypoints.size()) {
-            const TWPT& r = e.passage->Waypoints[std::size_t(e.recordIndex)];
+            const PassagePoint& r = e.passage->Waypoints[std::size_t(e.recordIndex)];
             l->setPointPosition(e.recordIndex, r.Lat, r.Lon);
         }
         break;

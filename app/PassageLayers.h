@@ -29,14 +29,14 @@ public:
     ~PassageLayers() override;
 
     void setColours(const QColor& active, const QColor& inactive);
-    MapLayer* layerOf(const TPassageStructure* passage) const;
+    MapLayer* layerOf(const PassageData* passage) const;
     MapLayer* layerAt(int tabIndex) const;
     int tabOfLayer(const MapLayer* layer) const;  // -1 when not a passage layer
     MapLayer* activeLayer() const;
     // Rebuilds a passage's layer from its records.
-    void rebuild(const TPassageStructure& passage);
+    void rebuild(const PassageData& passage);
     // The tab caption of a passage: file name without folder and extension, or "Untitled".
-    static QString Caption(const TPassageStructure& passage);
+    static QString Caption(const PassageData& passage);
 
 signals:
     void layerAdded(tsr2::MapLayer* layer, int tabIndex);
@@ -44,7 +44,7 @@ signals:
 
 private:
     void OnEvent(const PassageEvent& e);
-    MapLayer* Create(const TPassageStructure& passage);
+    MapLayer* Create(const PassageData& passage);
     void Recolour();
 
     MapView* map_;
@@ -52,7 +52,7 @@ private:
     int noonPresenter_;
     int observer_ = 0;
     QColor active_{0, 255, 0}, inactive_{255, 255, 255};
-    std::vector<std::pair<const TPassageStructure*, MapLayer*>> layers_;
+    std::vector<std::pair<const PassageData*, MapLayer*>> layers_;
 };
 
 }  // namespace tsr2

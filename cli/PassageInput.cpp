@@ -9,7 +9,7 @@
 
 namespace tsr2::cli {
 
-std::unique_ptr<TPassageStructure> ReadPassageForCommand(const std::string& path)
+std::unique_ptr<PassageData> ReadPassageForCommand(const std::string& path)
 {
     StreamPrompts prompts(std::cerr);
     std::string error;

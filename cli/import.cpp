@@ -59,7 +59,7 @@ int RunImport(const std::vector<std::string>& args)
     std::string notice;
     if (std::string err = ImportMaxSeaFile(workspace, p.Arg("FILE"), &notice); !err.empty())
         throw cli::CommandError{err};
-    const TPassageStructure& passage = *workspace.Active();
+    const PassageData& passage = *workspace.Active();
     std::string error;
     if (!WriteTR2File(out, passage, error)) throw cli::CommandError{error};
 

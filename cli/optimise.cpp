@@ -243,8 +243,8 @@ int RunOptimise(const std::vector<std::string>& args)
     if (tsr2::IsNoonPosition(records[second]))
         throw CommandError{"Leg " + std::to_string(leg) +
                            " holds an actual noon position; only a leg between two waypoints can be optimised."};
-    const tsr2::TWPT a = records[second - 1];
-    const tsr2::TWPT b = records[second];
+    const tsr2::PassagePoint a = records[second - 1];
+    const tsr2::PassagePoint b = records[second];
 
     auto source = tsr2::MakePilotChartSource(tsr2::ProgramPath("Pilot Chart Data/"));
     tsr2::PassageSimulator sim(*source);
@@ -276,7 +276,7 @@ int RunOptimise(const std::vector<std::string>& args)
         std::ostringstream wsText;
         tsr2::StreamPrompts wsPrompts(wsText);
         tsr2::PassageWorkspace ws(&wsPrompts);
-        tsr2::TPassageStructure& target = ws.AddPassage(std::move(passage));
+        tsr2::PassageData& target = ws.AddPassage(std::move(passage));
         if (!tsr2::InsertOptimisedWaypoints(ws, leg, optimiser.Result()))
             throw CommandError{"The new waypoints could not be inserted into the passage." +
                                (wsText.str().empty() ? std::string() : " " + wsText.str())};

@@ -3,7 +3,7 @@
 #include "cli/Command.h"
 #include "cli/PassageInput.h"
 #include "passage/Encoding.h"
-#include "passage/Global.h"
+#include "passage/PassageRecords.h"
 #include "passage/PassageFile.h"
 #include "passage/UserPrompts.h"
 #include "passage/VesselProfile.h"
@@ -51,7 +51,7 @@ std::string ClassText(int dateType)
 }
 
 // The date/time column: what the class makes of Date and Time.
-std::string WhenText(const TWPT& r)
+std::string WhenText(const PassagePoint& r)
 {
     switch (r.DateType) {
     case DT_DelayTime: return "delay " + Fixed(r.Time, 2) + " days";
@@ -62,12 +62,12 @@ std::string WhenText(const TWPT& r)
     }
 }
 
-std::unique_ptr<TPassageStructure> Load(const std::string& path)
+std::unique_ptr<PassageData> Load(const std::string& path)
 {
     return cli::ReadPassageForCommand(path);
 }
 
-void PrintText(const TPassageStructure& p)
+void PrintText(const PassageData& p)
 {
     std::cout << "File:         " << p.FileName << "\n"
               << "Layout:       " << (LayoutForFileName(p.FileName) == PassageLayout::TR2 ? ".TR2" : "legacy .PSG")
@@ -98,7 +98,7 @@ void PrintText(const TPassageStructure& p)
               << "Profile file:   " << (v.FileName.empty() ? "(never saved)" : v.FileName) << "\n";
 }
 
-void PrintJson(const TPassageStructure& p)
+void PrintJson(const PassageData& p)
 {
     std::ostringstream o;
     o << "{\n  \"file\": " << JsonString(p.FileName)

@@ -2,7 +2,7 @@
 #include "cli/Command.h"
 #include "passage/Encoding.h"
 #include "passage/FileIO.h"
-#include "passage/Global.h"
+#include "passage/PassageRecords.h"
 #include "passage/VesselProfile.h"
 
 #include <cstdio>
@@ -24,12 +24,12 @@ std::string Name(const char* const* names, int count, int v)
     return v >= 0 && v < count ? names[v] : "value " + std::to_string(v);
 }
 
-TVessel_Profile Load(const std::string& path)
+VesselProfile Load(const std::string& path)
 {
     std::string data, error;
     if (!ReadWholeFile(path, 16u << 20, data, error))
         throw CommandError{"The vessel profile \"" + path + "\" can not be read: " + error + "."};
-    TVessel_Profile v;
+    VesselProfile v;
     if (DecodeVesselProfile(data, v, error) != ProfileDecode::Ok)
         throw CommandError{"The vessel profile \"" + path + "\" can not be read: " + error + "."};
     v.FileName = path;
@@ -43,7 +43,7 @@ int FileVersion(const std::string& path)
     return static_cast<unsigned char>(data[0]) | (static_cast<signed char>(data[1]) << 8);
 }
 
-void PrintText(const TVessel_Profile& v, int version)
+void PrintText(const VesselProfile& v, int version)
 {
     const bool power = v.VesselType == VT_Power;
     std::cout << "File:              " << v.FileName << " (version " << version << ")\n"
@@ -82,7 +82,7 @@ void PrintText(const TVessel_Profile& v, int version)
     }
 }
 
-void PrintJson(const TVessel_Profile& v, int version)
+void PrintJson(const VesselProfile& v, int version)
 {
     std::ostringstream o;
     o << "{\n  \"file\": " << JsonString(v.FileName) << ",\n  \"version\": " << version
@@ -137,7 +137,7 @@ int RunProfile(const std::vector<std::string>& args)
         p.Positional("OUT.VP", "the file to write");
         if (!p.Parse(rest)) return 0;
         if (p.Has("sail") && p.Has("power")) throw UsageError{"choose one of --sail and --power"};
-        TVessel_Profile v;
+        VesselProfile v;
         SetDefaultVesselProfile(v);
         v.VesselType = p.Has("power") ? VT_Power : VT_Sail;
         v.VesselName = Utf8ToCp1252(p.Get("name"));

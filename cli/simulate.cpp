@@ -41,7 +41,7 @@ const char* const kMonthNames[12] = {"January", "February", "March",     "April"
 
 
 // A date-time value as "2024-11-20 10:00" (to the minute).
-std::string DateTimeText(tsr2::TDateTime t) { return tsr2::DateTimeText(t); }
+std::string DateTimeText(tsr2::SerialDateTime t) { return tsr2::DateTimeText(t); }
 
 // "12d 04h" for a number of days.
 std::string DurationText(double days)
@@ -117,7 +117,7 @@ int PointOfSail(double angle, bool power)
     return 1 + std::clamp(static_cast<int>(std::floor((angle - 22.5) / 45)), 0, 3);
 }
 
-std::vector<Leg> SumLegs(const tsr2::PassageSimulator& sim, const tsr2::TPassageStructure& passage, bool power)
+std::vector<Leg> SumLegs(const tsr2::PassageSimulator& sim, const tsr2::PassageData& passage, bool power)
 {
     const auto& pts = sim.Points();
     // Labels of the passage's own points, in order: waypoint numbers, or "Noon".
@@ -193,7 +193,7 @@ std::vector<Leg> SumLegs(const tsr2::PassageSimulator& sim, const tsr2::TPassage
     return legs;
 }
 
-std::string ProfileSummary(const tsr2::TVessel_Profile& v, const Units& u)
+std::string ProfileSummary(const tsr2::VesselProfile& v, const Units& u)
 {
     const bool power = v.VesselType == tsr2::VT_Power;
     static const char* kDisp[] = {"heavy", "light", "multihull", "racer"};
@@ -273,7 +273,7 @@ int RunSimulate(const std::vector<std::string>& args)
     const auto legs = p.Has("legs") ? SumLegs(sim, *passage, power) : std::vector<Leg>{};
     const std::string name = tsr2::Cp1252ToUtf8(tsr2::PassageCaption(*passage));
     const int chartMonth = dateMode ? sim.DepartureMonth() : month;
-    const tsr2::TDateTime start = sim.Points().front().Left;
+    const tsr2::SerialDateTime start = sim.Points().front().Left;
     int waypoints = 0;
     for (const auto& w : passage->Waypoints) waypoints += tsr2::IsNoonPosition(w) ? 0 : 1;
 

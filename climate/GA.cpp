@@ -518,8 +518,8 @@ void RouteOptimiser::Mutate()
     }
 }
 
-OptimiserOutcome RouteOptimiser::Run(const TWPT& a, const TWPT& b, const OptimiserParameters& parameters,
-                                     const TVessel_Profile& profile, const SimulationSettings& settings,
+OptimiserOutcome RouteOptimiser::Run(const PassagePoint& a, const PassagePoint& b, const OptimiserParameters& parameters,
+                                     const VesselProfile& profile, const SimulationSettings& settings,
                                      OptimiserObserver& observer)
 {
     message_.clear();
@@ -644,7 +644,7 @@ void DrawPopulation(const RouteOptimiser& optimiser, int gcLinesColor, const Pop
 
 bool InsertOptimisedWaypoints(PassageWorkspace& workspace, int firstNumber, std::span<const Gene> result)
 {
-    const TPassageStructure* passage = workspace.Active();
+    const PassageData* passage = workspace.Active();
     if (!passage || firstNumber < 1 || IndexOfWaypoint(*passage, firstNumber + 1) < 0) return false;
     // All or nothing: a passage that cannot take every new point gets none of them.
     if (passage->Waypoints.size() + result.size() > static_cast<std::size_t>(MaxPassageRecords)) return false;

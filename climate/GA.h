@@ -12,7 +12,7 @@
 #pragma once
 
 #include "climate/PPRoute.h"
-#include "passage/Global.h"
+#include "passage/PassageRecords.h"
 
 #include <cstdint>
 #include <exception>
@@ -190,8 +190,8 @@ public:
     // observer asked to stop. Refuses coincident end points and parameters out of
     // range. Exceptions of the pilot chart reader (a missing or damaged file) pass
     // through; the arrays then hold the run as far as it got.
-    OptimiserOutcome Run(const TWPT& a, const TWPT& b, const OptimiserParameters& parameters,
-                         const TVessel_Profile& profile, const SimulationSettings& settings,
+    OptimiserOutcome Run(const PassagePoint& a, const PassagePoint& b, const OptimiserParameters& parameters,
+                         const VesselProfile& profile, const SimulationSettings& settings,
                          OptimiserObserver& observer);
 
     // --- what the dialog and the map read (kept until the next run) ---
@@ -261,9 +261,9 @@ private:
     }
 
     PassageSimulator& sim_;
-    TVessel_Profile profile_;  // a copy: the steps stay usable after the passage changes
+    VesselProfile profile_;  // a copy: the steps stay usable after the passage changes
     SimulationSettings settings_;
-    TWPT a_, b_;
+    PassagePoint a_, b_;
     int n_ = 0, N_ = 0;
     double mutationScale_ = DefaultMutationScale;
     double crossoverFraction_ = DefaultCrossoverFraction;

@@ -30,7 +30,7 @@ long double FoldedAngle(long double a, long double b)
 }
 
 // The month of a clock value; a value no calendar holds (from a damaged file) keeps `month`.
-int MonthOf(TDateTime t, int month)
+int MonthOf(SerialDateTime t, int month)
 {
     if (!std::isfinite(t) || std::fabs(t) > 3.0e6) return month;
     int y, m, d;
@@ -176,7 +176,7 @@ void PassageSimulator::RoseFor(bool wind, const PilotChartCell& cell, int mode, 
     m.speedForDirection = speed;
 }
 
-void PassageSimulator::SetDeparture(TDateTime departure)
+void PassageSimulator::SetDeparture(SerialDateTime departure)
 {
     if (std::isfinite(departure) && std::fabs(departure) <= 3.0e6) {
         DecodeDate(departure, year_, departMonth_, day_);
@@ -196,7 +196,7 @@ std::span<const NoonPosition> PassageSimulator::NoonPositions(std::size_t point)
     return std::span<const NoonPosition>(noons_).subspan(p.NoonFirst, p.NoonCount);
 }
 
-std::string PassageSimulator::SimulatePassage(const TPassageStructure& passage, const SimulationSettings& settings)
+std::string PassageSimulator::SimulatePassage(const PassageData& passage, const SimulationSettings& settings)
 {
     struct SimulatingMark {
         bool& mark;
@@ -210,13 +210,13 @@ std::string PassageSimulator::SimulatePassage(const TPassageStructure& passage, 
     // A damaged file can hold any number: one past a full turn would make a segment of
     // astronomical length.
     for (std::size_t i = 0; i < n; ++i) {
-        const TWPT& w = passage.Waypoints[i];
+        const PassagePoint& w = passage.Waypoints[i];
         if (!(std::fabs(w.Lat) <= 90) || !(std::fabs(w.Lon) <= 360))
             return "Waypoint " + std::to_string(i + 1) + " has a position outside the globe.  Please correct it.";
     }
     for (std::size_t i = 1; i < n; ++i) {
-        const TWPT& a = passage.Waypoints[i - 1];
-        const TWPT& b = passage.Waypoints[i];
+        const PassagePoint& a = passage.Waypoints[i - 1];
+        const PassagePoint& b = passage.Waypoints[i];
         if (a.Lat == b.Lat && a.Lon == b.Lon) return CoincidentWaypointsMessage(static_cast<int>(i));
     }
 
@@ -227,7 +227,7 @@ std::string PassageSimulator::SimulatePassage(const TPassageStructure& passage, 
 
     points_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const TWPT& w = passage.Waypoints[i];
+        const PassagePoint& w = passage.Waypoints[i];
         TPoints& p = points_[i];
         p = TPoints{};
         p.Lat = w.Lat;
@@ -239,7 +239,7 @@ std::string PassageSimulator::SimulatePassage(const TPassageStructure& passage, 
         p.DepartureDateTime = w.Date;
     }
     cursor_ = 0;
-    const TWPT& first = passage.Waypoints.front();
+    const PassagePoint& first = passage.Waypoints.front();
     if (first.DateType == DT_Departure)
         SetDeparture(first.Date);
     else
@@ -254,7 +254,7 @@ std::string PassageSimulator::SimulatePassage(const TPassageStructure& passage, 
 }
 
 void PassageSimulator::LoadRoute(std::span<const RoutePoint> route, std::int16_t firstDateType,
-                                 TDateTime firstDateTime, double firstDelay)
+                                 SerialDateTime firstDateTime, double firstDelay)
 {
     points_.resize(route.size());
     for (std::size_t i = 0; i < route.size(); ++i) {
@@ -337,7 +337,7 @@ void PassageSimulator::FillMissingScalars(int resolution, double lon, double lat
     if (s.AirTemperature == kNoData) s.AirTemperature = f.AirTemperature;
 }
 
-std::string PassageSimulator::RunSegments(int resolution, const TVessel_Profile& profile, SegmentValues values)
+std::string PassageSimulator::RunSegments(int resolution, const VesselProfile& profile, SegmentValues values)
 {
     const bool greatCircle = values == SegmentValues::All;
     NoonPositionsFound = false;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "climate/PilotChart.h"
-#include "passage/Global.h"
+#include "passage/PassageRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,12 +53,12 @@ struct TPoints {
     float DistanceTravelled = 0;    // NM sailed: rhumb distance plus the extra of beating
     float BeatingExtra = 0;         // NM added for beating
     double SegmentTime = 0;         // days
-    TDateTime Arrival = 0;          // clock on reaching the next point
-    TDateTime DepartureDateTime = 0;  // the waypoint's date-time value
+    SerialDateTime Arrival = 0;          // clock on reaching the next point
+    SerialDateTime DepartureDateTime = 0;  // the waypoint's date-time value
     double Delay = 0;               // days (class DT_DelayTime)
     std::int16_t DateType = DT_None;
-    TDateTime Reached = 0;          // clock on reaching this point, before its delay or wait
-    TDateTime Left = 0;             // clock when the segment starts, after the delay or wait
+    SerialDateTime Reached = 0;          // clock on reaching this point, before its delay or wait
+    SerialDateTime Left = 0;             // clock when the segment starts, after the delay or wait
     float BoatSpeed = 0;            // knots used for the time (current and minimum speed applied)
     float WindSpeed = 0;            // knots
     float WindDirection = 0;        // degrees the wind comes from (0, 45, ... 315)
@@ -165,7 +165,7 @@ public:
     PassageSimulator& operator=(const PassageSimulator&) = delete;
 
     // The whole simulation of a passage; "" on success, else the message to show.
-    std::string SimulatePassage(const TPassageStructure& passage, const SimulationSettings& settings);
+    std::string SimulatePassage(const PassageData& passage, const SimulationSettings& settings);
 
     // --- The steps, for callers that fill the point list themselves (the optimiser) ---
 
@@ -183,7 +183,7 @@ public:
         double Lon = 0;
     };
     void LoadRoute(std::span<const RoutePoint> route, std::int16_t firstDateType = DT_None,
-                   TDateTime firstDateTime = 0, double firstDelay = 0);
+                   SerialDateTime firstDateTime = 0, double firstDelay = 0);
 
     // Great-circle steps at the settings' GCResolution, then grid-line points.
     void SplitRoute();
@@ -195,9 +195,9 @@ public:
 
     // Sails every segment: "" on success, else the no-data message (the failing segment
     // and those after it are cleared: no time, no results).
-    std::string RunSegments(int resolution, const TVessel_Profile& profile,
+    std::string RunSegments(int resolution, const VesselProfile& profile,
                             SegmentValues values = SegmentValues::All);
-    std::string RunSegments(int resolution, const TPassageStructure& passage)
+    std::string RunSegments(int resolution, const PassageData& passage)
     {
         return RunSegments(resolution, passage.Profile);
     }
@@ -218,10 +218,10 @@ public:
 
     int Month() const { return month_; }
     void SetMonth(int month) { month_ = month; }
-    TDateTime Clock() const { return clock_; }
-    void SetClock(TDateTime clock) { clock_ = clock; }
+    SerialDateTime Clock() const { return clock_; }
+    void SetClock(SerialDateTime clock) { clock_ = clock; }
     // Departure date (date mode): sets year, month, day, the pilot chart month and the clock.
-    void SetDeparture(TDateTime departure);
+    void SetDeparture(SerialDateTime departure);
     int DepartureYear() const { return year_; }
     int DepartureMonth() const { return departMonth_; }
     int DepartureDay() const { return day_; }
@@ -251,7 +251,7 @@ private:
     std::size_t cursor_ = 0;
     int month_ = 1;
     int year_ = 0, departMonth_ = 0, day_ = 0;
-    TDateTime clock_ = 0;
+    SerialDateTime clock_ = 0;
     // Cells of the segment being sailed (copies: the reader's cell is overwritten by every lookup).
     PilotChartCell wind_{}, scalars_{}, one_{};
 

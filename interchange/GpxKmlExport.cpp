@@ -79,10 +79,10 @@ std::string FileErrorText(const std::string& fileName, const QString& reason)
 }
 
 // A position that cannot be written as a number makes the whole file worthless.
-std::string CheckPositions(const TPassageStructure& passage)
+std::string CheckPositions(const PassageData& passage)
 {
     for (size_t i = 0; i < passage.Waypoints.size(); ++i) {
-        const TWPT& r = passage.Waypoints[i];
+        const PassagePoint& r = passage.Waypoints[i];
         if (!std::isfinite(r.Lat) || !std::isfinite(r.Lon))
             return "Point " + std::to_string(i + 1) + " of the passage has no valid position.";
     }
@@ -166,7 +166,7 @@ std::string FormatExportNumber(double value)
     return out;
 }
 
-std::string ExportPassageName(const TPassageStructure& passage)
+std::string ExportPassageName(const PassageData& passage)
 {
     const std::string& f = passage.FileName;
     const size_t slash = f.find_last_of("/\\");
@@ -197,7 +197,7 @@ bool HasExportExtension(const std::string& fileName, ExportFormat format)
     return true;
 }
 
-QByteArray GpxDocument(const TPassageStructure& passage, const QDateTime& now)
+QByteArray GpxDocument(const PassageData& passage, const QDateTime& now)
 {
     DocumentWriter doc;
     QXmlStreamWriter& x = doc.xml();
@@ -221,7 +221,7 @@ QByteArray GpxDocument(const TPassageStructure& passage, const QDateTime& now)
     x.writeStartElement("rte");
     x.writeTextElement("name", QString::fromStdString(ExportPassageName(passage)));
     x.writeTextElement("desc", PassageText(passage.Description));
-    for (const TWPT& r : passage.Waypoints) {
+    for (const PassagePoint& r : passage.Waypoints) {
         x.writeStartElement("rtept");
         x.writeAttribute("lat", Num(r.Lat));
         x.writeAttribute("lon", Num(r.Lon));
@@ -234,7 +234,7 @@ QByteArray GpxDocument(const TPassageStructure& passage, const QDateTime& now)
     return doc.Finish();
 }
 
-QByteArray KmlDocument(const TPassageStructure& passage)
+QByteArray KmlDocument(const PassageData& passage)
 {
     DocumentWriter doc;
     QXmlStreamWriter& x = doc.xml();
@@ -248,7 +248,7 @@ QByteArray KmlDocument(const TPassageStructure& passage)
     x.writeAttribute("id", "Waypoints");
     x.writeTextElement("name", "Waypoints");
     x.writeTextElement("visibility", "1");
-    for (const TWPT& r : passage.Waypoints) {
+    for (const PassagePoint& r : passage.Waypoints) {
         x.writeStartElement("Placemark");
         x.writeTextElement("name", QString::number(r.WPNum));
         x.writeTextElement("description", PassageText(r.Notes));
@@ -269,7 +269,7 @@ QByteArray KmlDocument(const TPassageStructure& passage)
     x.writeTextElement("altitudeMode", "clampToGround");
     x.writeTextElement("tessellate", "1");
     QString track;
-    for (const TWPT& r : passage.Waypoints) track += Num(r.Lon) + "," + Num(r.Lat) + ",0 ";
+    for (const PassagePoint& r : passage.Waypoints) track += Num(r.Lon) + "," + Num(r.Lat) + ",0 ";
     x.writeTextElement("coordinates", track);
     x.writeEndElement();
     x.writeEndElement();
@@ -280,19 +280,19 @@ QByteArray KmlDocument(const TPassageStructure& passage)
     return doc.Finish();
 }
 
-std::string WriteGpxFile(const TPassageStructure& passage, const std::string& fileName)
+std::string WriteGpxFile(const PassageData& passage, const std::string& fileName)
 {
     if (std::string err = CheckPositions(passage); !err.empty()) return err;
     return SaveDocument(GpxDocument(passage, QDateTime::currentDateTime()), fileName);
 }
 
-std::string WriteKmlFile(const TPassageStructure& passage, const std::string& fileName)
+std::string WriteKmlFile(const PassageData& passage, const std::string& fileName)
 {
     if (std::string err = CheckPositions(passage); !err.empty()) return err;
     return SaveDocument(KmlDocument(passage), fileName);
 }
 
-std::string ExportPassage(const TPassageStructure& passage, const std::string& fileName,
+std::string ExportPassage(const PassageData& passage, const std::string& fileName,
                           ExportFormat format)
 {
     if (!HasExportExtension(fileName, format)) return ExportExtensionMessage(format);

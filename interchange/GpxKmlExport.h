@@ -6,7 +6,7 @@
 // name, already UTF-8.
 #pragma once
 
-#include "passage/Global.h"
+#include "passage/PassageRecords.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -44,7 +44,7 @@ const char* ExportExtensionMessage(ExportFormat format);
 std::string FormatExportNumber(double value);
 
 // The passage name of both files: the file name without its folder ("" when unsaved).
-std::string ExportPassageName(const TPassageStructure& passage);
+std::string ExportPassageName(const PassageData& passage);
 
 // The name the save dialog proposes: a ".TR2" passage's file name (without folder)
 // with the extension changed to ".gpx"/".kml"; any other file name unchanged.
@@ -54,17 +54,17 @@ std::string ProposedExportFileName(const std::string& passageFileName, ExportFor
 bool HasExportExtension(const std::string& fileName, ExportFormat format);
 
 // The documents themselves. `now` fills the GPX metadata time (written in UTC).
-QByteArray GpxDocument(const TPassageStructure& passage, const QDateTime& now);
-QByteArray KmlDocument(const TPassageStructure& passage);
+QByteArray GpxDocument(const PassageData& passage, const QDateTime& now);
+QByteArray KmlDocument(const PassageData& passage);
 
 // Writers: write the document to `fileName` through a temporary file in the same
 // folder, replacing any existing file only once the new one is complete. Return
 // "" on success, otherwise the error text (the previous file is left as it was).
-std::string WriteGpxFile(const TPassageStructure& passage, const std::string& fileName);
-std::string WriteKmlFile(const TPassageStructure& passage, const std::string& fileName);
+std::string WriteGpxFile(const PassageData& passage, const std::string& fileName);
+std::string WriteKmlFile(const PassageData& passage, const std::string& fileName);
 
 // The export command after the save dialog: the extension check, then the writer.
-std::string ExportPassage(const TPassageStructure& passage, const std::string& fileName,
+std::string ExportPassage(const PassageData& passage, const std::string& fileName,
                           ExportFormat format);
 
 }  // namespace tsr2

@@ -39,12 +39,12 @@ constexpr double PositionSlack = 1e-4;
 
 }  // namespace
 
-TDateTime MaxSeaTimeToDateTime(std::uint32_t seconds)
+SerialDateTime MaxSeaTimeToDateTime(std::uint32_t seconds)
 {
     return static_cast<double>(seconds) / 86400.0 + 1462.0;
 }
 
-std::string DecodeMaxSeaFile(std::string_view bytes, TPassageStructure& passage, std::string* notice)
+std::string DecodeMaxSeaFile(std::string_view bytes, PassageData& passage, std::string* notice)
 {
     if (notice) notice->clear();
     if (bytes.size() < 4 || bytes.substr(0, 4) != "L008") return MaxSeaSignatureMessage;
@@ -63,11 +63,11 @@ std::string DecodeMaxSeaFile(std::string_view bytes, TPassageStructure& passage,
     const std::size_t recordCount = (bytes.size() - MaxSeaPointsOffset) / MaxSeaRecordSize;
     const std::size_t tail = (bytes.size() - MaxSeaPointsOffset) % MaxSeaRecordSize;
 
-    std::vector<TWPT> records;
+    std::vector<PassagePoint> records;
     records.reserve(recordCount);
     for (std::size_t i = 0; i < recordCount; ++i) {
         const std::size_t at = MaxSeaPointsOffset + i * MaxSeaRecordSize;
-        TWPT r;
+        PassagePoint r;
         r.Notes = std::string(bytes.substr(at, 10));
         const float latRad = std::bit_cast<float>(U32At(bytes, at + 12));
         const float lonRad = std::bit_cast<float>(U32At(bytes, at + 16));
@@ -96,7 +96,7 @@ std::string DecodeMaxSeaFile(std::string_view bytes, TPassageStructure& passage,
     return {};
 }
 
-std::string ReadMaxSeaFile(const std::string& path, TPassageStructure& passage, std::string* notice)
+std::string ReadMaxSeaFile(const std::string& path, PassageData& passage, std::string* notice)
 {
     if (notice) notice->clear();
     QFile file(QString::fromStdString(path));
@@ -113,9 +113,9 @@ std::string ReadMaxSeaFile(const std::string& path, TPassageStructure& passage, 
 
 std::string ImportMaxSeaFile(PassageWorkspace& workspace, const std::string& path, std::string* notice)
 {
-    TPassageStructure route;
+    PassageData route;
     if (std::string error = ReadMaxSeaFile(path, route, notice); !error.empty()) return error;
-    TPassageStructure& passage = workspace.NewPassage();
+    PassageData& passage = workspace.NewPassage();
     passage.Description = std::move(route.Description);
     passage.Created = route.Created;
     workspace.ReplaceRecords(passage, std::move(route.Waypoints));

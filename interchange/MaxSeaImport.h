@@ -6,7 +6,7 @@
 // Times are seconds since 1904-01-01 00:00.
 #pragma once
 
-#include "passage/Global.h"
+#include "passage/PassageRecords.h"
 #include "passage/Passage.h"
 
 #include <string>
@@ -24,7 +24,7 @@ inline constexpr std::size_t MaxSeaPointsOffset = 512;
 inline constexpr std::size_t MaxSeaRecordSize = 32;
 
 // Date-time value of a MaxSea time stamp: seconds / 86400 + 1462 (1904-01-01).
-TDateTime MaxSeaTimeToDateTime(std::uint32_t seconds);
+SerialDateTime MaxSeaTimeToDateTime(std::uint32_t seconds);
 
 // Fills `passage` from the bytes of a waypoint file: `Description` = route name,
 // `Created` = creation time, `Waypoints` = one waypoint per point record numbered
@@ -36,11 +36,11 @@ TDateTime MaxSeaTimeToDateTime(std::uint32_t seconds);
 // not touched. A file whose tail after the last whole record is shorter than a
 // record keeps the whole records and describes the dropped tail in `*notice`
 // (otherwise `*notice` is set to "").
-std::string DecodeMaxSeaFile(std::string_view bytes, TPassageStructure& passage,
+std::string DecodeMaxSeaFile(std::string_view bytes, PassageData& passage,
                              std::string* notice = nullptr);
 
 // Reads the file at `path` and decodes it as above.
-std::string ReadMaxSeaFile(const std::string& path, TPassageStructure& passage,
+std::string ReadMaxSeaFile(const std::string& path, PassageData& passage,
                            std::string* notice = nullptr);
 
 // The import: reads and checks the whole file first, then opens a new passage in

@@ -2,7 +2,7 @@
 // with a size limit, and saving through a temporary file and a rename.
 #pragma once
 
-#include "passage/Global.h"
+#include "passage/PassageRecords.h"
 
 #include <cstdint>
 #include <cstring>

@@ -5,7 +5,7 @@
 namespace tsr2 {
 
 namespace {
-PassageEvent Ev(PassageChange change, TPassageStructure* passage = nullptr, int tabIndex = -1)
+PassageEvent Ev(PassageChange change, PassageData* passage = nullptr, int tabIndex = -1)
 {
     PassageEvent e;
     e.change = change;
@@ -26,9 +26,9 @@ void PassageWorkspace::SetDefaultProfileSource(std::function<std::optional<std::
     defaultProfile_ = std::move(source);
 }
 
-void PassageWorkspace::SetClock(std::function<TDateTime()> clock) { clock_ = std::move(clock); }
+void PassageWorkspace::SetClock(std::function<SerialDateTime()> clock) { clock_ = std::move(clock); }
 
-TDateTime PassageWorkspace::Now() const { return clock_ ? clock_() : NowDateTime(); }
+SerialDateTime PassageWorkspace::Now() const { return clock_ ? clock_() : NowDateTime(); }
 
 int PassageWorkspace::Subscribe(PassageObserver observer)
 {
@@ -49,13 +49,13 @@ void PassageWorkspace::Notify(PassageEvent event)
     for (const auto& [id, fn] : observers) fn(event);
 }
 
-TPassageStructure* PassageWorkspace::Passage(int tabIndex) const
+PassageData* PassageWorkspace::Passage(int tabIndex) const
 {
     if (tabIndex < 0 || tabIndex >= PassageCount()) return nullptr;
     return passages_[static_cast<std::size_t>(tabIndex)].get();
 }
 
-int PassageWorkspace::IndexOf(const TPassageStructure* passage) const
+int PassageWorkspace::IndexOf(const PassageData* passage) const
 {
     for (std::size_t i = 0; i < passages_.size(); ++i)
         if (passages_[i].get() == passage) return static_cast<int>(i);
@@ -67,19 +67,19 @@ void PassageWorkspace::Inform(const std::string& text)
     if (prompts_) prompts_->Information(text);
 }
 
-TVessel_Profile PassageWorkspace::NewPassageProfile()
+VesselProfile PassageWorkspace::NewPassageProfile()
 {
     std::optional<std::string> path = defaultProfile_ ? defaultProfile_() : std::nullopt;
     // The shipped file is spelled "NoName.VP"; this file system tells the cases apart.
     if (!path) path = programFolder_ + "NoName.VP";
-    TVessel_Profile profile;
+    VesselProfile profile;
     ::tsr2::LoadVesselProfile(*path, profile, prompts_, programFolder_);
     return profile;
 }
 
-TPassageStructure& PassageWorkspace::NewPassage()
+PassageData& PassageWorkspace::NewPassage()
 {
-    auto p = std::make_unique<TPassageStructure>();
+    auto p = std::make_unique<PassageData>();
     p->DepartureDate = 0;
     p->Version = PassageVersion;
     p->Created = Now();
@@ -88,7 +88,7 @@ TPassageStructure& PassageWorkspace::NewPassage()
     return AddPassage(std::move(p));
 }
 
-TPassageStructure& PassageWorkspace::AddPassage(std::unique_ptr<TPassageStructure> passage)
+PassageData& PassageWorkspace::AddPassage(std::unique_ptr<PassageData> passage)
 {
     passage->Serial = ++serial_;
     if (passage->Waypoints.size() > static_cast<std::size_t>(MaxPassageRecords))
@@ -96,27 +96,27 @@ TPassageStructure& PassageWorkspace::AddPassage(std::unique_ptr<TPassageStructur
     passage->SyncCount();
     passages_.push_back(std::move(passage));
     const int index = PassageCount() - 1;
-    TPassageStructure& p = *passages_.back();
+    PassageData& p = *passages_.back();
     Notify(Ev(PassageChange::Opened, &p, index));
     ActivatePassage(index);
     return p;
 }
 
-void PassageWorkspace::SetSaved(TPassageStructure& passage, bool saved)
+void PassageWorkspace::SetSaved(PassageData& passage, bool saved)
 {
     if (passage.Saved == saved) return;
     passage.Saved = saved;
     Notify(Ev(PassageChange::SavedChanged, &passage, IndexOf(&passage)));
 }
 
-void PassageWorkspace::SetFileName(TPassageStructure& passage, const std::string& fileName)
+void PassageWorkspace::SetFileName(PassageData& passage, const std::string& fileName)
 {
     if (passage.FileName == fileName) return;
     passage.FileName = fileName;
     Notify(Ev(PassageChange::FileChanged, &passage, IndexOf(&passage)));
 }
 
-void PassageWorkspace::NotifyRecords(TPassageStructure& p, PassageChange what, bool clearSelection, bool refresh)
+void PassageWorkspace::NotifyRecords(PassageData& p, PassageChange what, bool clearSelection, bool refresh)
 {
     p.SyncCount();
     SetSaved(p, false);
@@ -130,7 +130,7 @@ void PassageWorkspace::NotifyRecords(TPassageStructure& p, PassageChange what, b
 bool PassageWorkspace::AddWaypoint(double lat, double lon, bool addRecord, const std::string& notes)
 {
     if (!Active()) NewPassage();
-    TPassageStructure& p = *Active();
+    PassageData& p = *Active();
     if (!addRecord) {
         // The records were filled by a reader: only the point object is wanted; the
         // map titles it with its position among the layer's objects.
@@ -149,7 +149,7 @@ bool PassageWorkspace::AddWaypoint(double lat, double lon, bool addRecord, const
     }
     std::int32_t largest = 0;
     for (const auto& r : p.Waypoints) largest = std::max(largest, r.WPNum);
-    TWPT r;
+    PassagePoint r;
     r.Lat = lat;
     r.Lon = lon;
     r.Notes = notes;
@@ -173,7 +173,7 @@ bool PassageWorkspace::AddWaypoint(double lat, double lon, bool addRecord, const
 
 bool PassageWorkspace::InsertWaypoint(double lat, double lon, int n)
 {
-    TPassageStructure* p = Active();
+    PassageData* p = Active();
     if (!p) return false;
     const int at = IndexOfWaypoint(*p, n);
     if (at < 0) {
@@ -184,7 +184,7 @@ bool PassageWorkspace::InsertWaypoint(double lat, double lon, int n)
         Inform(msg::PassageFull);
         return false;
     }
-    TWPT r;
+    PassagePoint r;
     r.Lat = lat;
     r.Lon = lon;
     r.Date = Now();
@@ -198,7 +198,7 @@ bool PassageWorkspace::InsertWaypoint(double lat, double lon, int n)
 
 bool PassageWorkspace::MoveWaypoint(int index, double lat, double lon)
 {
-    TPassageStructure* p = Active();
+    PassageData* p = Active();
     if (!p || index < 0 || index >= static_cast<int>(p->Waypoints.size())) return false;
     auto& r = p->Waypoints[static_cast<std::size_t>(index)];
     r.Lat = lat;
@@ -215,7 +215,7 @@ bool PassageWorkspace::MoveWaypoint(int index, double lat, double lon)
 
 bool PassageWorkspace::DeleteWaypoint(int n)
 {
-    TPassageStructure* p = Active();
+    PassageData* p = Active();
     if (!p) return false;
     if (n <= 0) {
         Inform(msg::NoWaypointToDelete);
@@ -239,7 +239,7 @@ bool PassageWorkspace::DeleteWaypoint(int n)
 
 bool PassageWorkspace::ReversePassage()
 {
-    TPassageStructure* p = Active();
+    PassageData* p = Active();
     Notify({PassageChange::ResultsInvalidated, p, active_, -1, 0, 0, {}, false, true, false});
     if (!p) return false;
     if (p->Waypoints.size() <= 1) {
@@ -249,7 +249,7 @@ bool PassageWorkspace::ReversePassage()
     const Answer a = prompts_ ? prompts_->Question(MessageKind::Information, msg::ReverseQuestion, Buttons::YesNo)
                               : Answer::No;
     if (a != Answer::Yes) return false;
-    std::vector<TWPT> kept;
+    std::vector<PassagePoint> kept;
     for (auto it = p->Waypoints.rbegin(); it != p->Waypoints.rend(); ++it)
         if (it->WPNum > 0) kept.push_back(*it);
     std::int32_t n = 0;
@@ -261,7 +261,7 @@ bool PassageWorkspace::ReversePassage()
 
 void PassageWorkspace::RebuildLayer()
 {
-    if (TPassageStructure* p = Active()) Notify(Ev(PassageChange::RecordsChanged, p, active_));
+    if (PassageData* p = Active()) Notify(Ev(PassageChange::RecordsChanged, p, active_));
 }
 
 void PassageWorkspace::ActivatePassage(int tabIndex)
@@ -296,7 +296,7 @@ void PassageWorkspace::CloseAll()
     while (!passages_.empty()) ClosePassage(PassageCount() - 1);
 }
 
-ProfileLoad PassageWorkspace::LoadVesselProfile(const std::string& path, TPassageStructure& passage)
+ProfileLoad PassageWorkspace::LoadVesselProfile(const std::string& path, PassageData& passage)
 {
     const ProfileLoad result = ::tsr2::LoadVesselProfile(path, passage.Profile, prompts_, programFolder_);
     PassageEvent e = Ev(PassageChange::ProfileChanged, &passage, IndexOf(&passage));
@@ -306,7 +306,7 @@ ProfileLoad PassageWorkspace::LoadVesselProfile(const std::string& path, TPassag
     return result;
 }
 
-bool PassageWorkspace::SaveVesselProfile(const std::string& path, TPassageStructure& passage)
+bool PassageWorkspace::SaveVesselProfile(const std::string& path, PassageData& passage)
 {
     std::string error;
     if (!WriteVesselProfileFile(path, passage.Profile, error)) {
@@ -328,7 +328,7 @@ bool PassageWorkspace::SaveVesselProfile(const std::string& path, TPassageStruct
     return true;
 }
 
-void PassageWorkspace::PassageEdited(TPassageStructure& passage, PassageChange what, bool refresh)
+void PassageWorkspace::PassageEdited(PassageData& passage, PassageChange what, bool refresh)
 {
     if (passage.Waypoints.size() > static_cast<std::size_t>(MaxPassageRecords))
         passage.Waypoints.resize(static_cast<std::size_t>(MaxPassageRecords));
@@ -336,9 +336,9 @@ void PassageWorkspace::PassageEdited(TPassageStructure& passage, PassageChange w
     NotifyRecords(passage, what, false, refresh);
 }
 
-void PassageWorkspace::ReplaceRecords(TPassageStructure& passage, std::vector<TWPT> records)
+void PassageWorkspace::ReplaceRecords(PassageData& passage, std::vector<PassagePoint> records)
 {
-    std::erase_if(records, [](const TWPT& r) { return r.DateType == DT_PredictedNoon; });
+    std::erase_if(records, [](const PassagePoint& r) { return r.DateType == DT_PredictedNoon; });
     passage.Waypoints = std::move(records);
     PassageEdited(passage, PassageChange::RecordsChanged, true);
 }

@@ -4,7 +4,7 @@
 // nothing here calls into a window.
 #pragma once
 
-#include "passage/Global.h"
+#include "passage/PassageRecords.h"
 #include "passage/UserPrompts.h"
 #include "passage/VesselProfile.h"
 
@@ -37,7 +37,7 @@ enum class PassageChange {
 
 struct PassageEvent {
     PassageChange change;
-    TPassageStructure* passage = nullptr;  // null only for Activated with no passage
+    PassageData* passage = nullptr;  // null only for Activated with no passage
     int tabIndex = -1;
     int recordIndex = -1;
     double lat = 0, lon = 0;               // RecordAdded without a record
@@ -76,8 +76,8 @@ public:
     // Reader of the "Default Profile" setting; nullopt when the value is missing.
     void SetDefaultProfileSource(std::function<std::optional<std::string>()> source);
     // Clock for "now" (tests fix it).
-    void SetClock(std::function<TDateTime()> clock);
-    TDateTime Now() const;
+    void SetClock(std::function<SerialDateTime()> clock);
+    SerialDateTime Now() const;
 
     // --- notification ---
     int Subscribe(PassageObserver observer);  // returns an id for Unsubscribe
@@ -85,20 +85,20 @@ public:
 
     // --- the list ---
     int PassageCount() const { return static_cast<int>(passages_.size()); }
-    TPassageStructure* Passage(int tabIndex) const;
+    PassageData* Passage(int tabIndex) const;
     int ActiveIndex() const { return active_; }
-    TPassageStructure* Active() const { return Passage(active_); }
-    int IndexOf(const TPassageStructure* passage) const;
+    PassageData* Active() const { return Passage(active_); }
+    int IndexOf(const PassageData* passage) const;
 
     // --- operations ---
     // The profile a new passage starts from: the "Default Profile" file (or the program
     // folder's "NoName.VP" when the value is missing), else the built-in defaults.
-    TVessel_Profile NewPassageProfile();
+    VesselProfile NewPassageProfile();
     // Creates an empty passage with the default profile at the end of the list and makes it active.
-    TPassageStructure& NewPassage();
+    PassageData& NewPassage();
     // Adds a passage built elsewhere (file reader, import) at the end of the list and
     // makes it active. Count is synchronised; Serial is assigned.
-    TPassageStructure& AddPassage(std::unique_ptr<TPassageStructure> passage);
+    PassageData& AddPassage(std::unique_ptr<PassageData> passage);
     // Appends a waypoint to the active passage (a new passage first when none is open).
     // With addRecord false only the map object is announced. Returns false when refused.
     bool AddWaypoint(double lat, double lon, bool addRecord = true, const std::string& notes = {});
@@ -120,21 +120,21 @@ public:
 
     // Loads a .VP file into a passage's profile (defaults when missing), then
     // announces ProfileChanged with stale results and a refresh.
-    ProfileLoad LoadVesselProfile(const std::string& path, TPassageStructure& passage);
+    ProfileLoad LoadVesselProfile(const std::string& path, PassageData& passage);
     // Saves a passage's profile as a version 2 file and copies it into every other
     // open passage whose profile has the same FileName. False (message shown) on failure.
-    bool SaveVesselProfile(const std::string& path, TPassageStructure& passage);
+    bool SaveVesselProfile(const std::string& path, PassageData& passage);
 
     // For editors that change a passage directly (records, profile, details): keeps
     // Count in step, renumbers when records changed, clears Saved and announces it.
-    void PassageEdited(TPassageStructure& passage, PassageChange what, bool refresh = true);
+    void PassageEdited(PassageData& passage, PassageChange what, bool refresh = true);
     // Replaces the records of a passage (waypoint editor write-back, imports):
     // predicted noon positions are dropped and the rest renumbered.
-    void ReplaceRecords(TPassageStructure& passage, std::vector<TWPT> records);
+    void ReplaceRecords(PassageData& passage, std::vector<PassagePoint> records);
     // Sets the Saved mark (announces SavedChanged when it changes).
-    void SetSaved(TPassageStructure& passage, bool saved);
+    void SetSaved(PassageData& passage, bool saved);
     // Sets the file name (announces FileChanged when it changes).
-    void SetFileName(TPassageStructure& passage, const std::string& fileName);
+    void SetFileName(PassageData& passage, const std::string& fileName);
 
     // Runs the passage-changed notification for any event (used by the file layer).
     void Notify(PassageEvent event);
@@ -143,15 +143,15 @@ private:
     UserPrompts* prompts_ = nullptr;
     std::string programFolder_;
     std::function<std::optional<std::string>()> defaultProfile_;
-    std::function<TDateTime()> clock_;
-    std::vector<std::unique_ptr<TPassageStructure>> passages_;
+    std::function<SerialDateTime()> clock_;
+    std::vector<std::unique_ptr<PassageData>> passages_;
     int active_ = -1;
     std::int32_t serial_ = 0;
     std::vector<std::pair<int, PassageObserver>> observers_;
     int nextObserverId_ = 1;
 
     void Inform(const std::string& text);
-    void NotifyRecords(TPassageStructure& p, PassageChange what, bool clearSelection, bool refresh);
+    void NotifyRecords(PassageData& p, PassageChange what, bool clearSelection, bool refresh);
 };
 
 }  // namespace tsr2

@@ -102,7 +102,7 @@ std::string SystemToStored(const std::string& path)
     return lossless ? bytes : path;
 }
 
-void ParseLegacyDate(const std::string& text, TDateTime& date)
+void ParseLegacyDate(const std::string& text, SerialDateTime& date)
 {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -217,11 +217,11 @@ std::string RelativeProfilePath(const std::string& profilePath, const std::strin
     return text;
 }
 
-bool DecodeTR2(std::string_view bytes, TPassageStructure& passage, std::string& storedProfilePath,
+bool DecodeTR2(std::string_view bytes, PassageData& passage, std::string& storedProfilePath,
                std::string& error)
 {
     ByteReader r(bytes);
-    TPassageStructure p = passage;
+    PassageData p = passage;
     try {
         p.Version = r.String16();
         p.Description = r.String16();
@@ -235,7 +235,7 @@ bool DecodeTR2(std::string_view bytes, TPassageStructure& passage, std::string& 
         p.Waypoints.clear();
         p.Waypoints.reserve(count);
         for (int i = 0; i < count; ++i) {
-            TWPT w;
+            PassagePoint w;
             try {
                 w.Lat = r.F64();
                 w.Lon = r.F64();
@@ -267,17 +267,17 @@ bool DecodeTR2(std::string_view bytes, TPassageStructure& passage, std::string& 
     return true;
 }
 
-bool DecodePSG(std::string_view bytes, TPassageStructure& passage, TDateTime now, std::string& error)
+bool DecodePSG(std::string_view bytes, PassageData& passage, SerialDateTime now, std::string& error)
 {
     ByteReader r(bytes);
-    TPassageStructure p = passage;
+    PassageData p = passage;
     try {
         p.Version = r.String16();
         p.Description = r.String16();
         r.Skip(2 + 8 + 40);
-        std::vector<TWPT> slots(LegacySlots);
+        std::vector<PassagePoint> slots(LegacySlots);
         for (int i = 0; i < LegacySlots; ++i) {
-            TWPT& w = slots[static_cast<std::size_t>(i)];
+            PassagePoint& w = slots[static_cast<std::size_t>(i)];
             w.Lat = r.F32();
             w.Lon = r.F32();
             r.Skip(2);
@@ -301,7 +301,7 @@ bool DecodePSG(std::string_view bytes, TPassageStructure& passage, TDateTime now
             r.Skip(2);
         }
         r.Skip(2);
-        TVessel_Profile& v = p.Profile;
+        VesselProfile& v = p.Profile;
         v.VesselName = r.String16();
         v.ExtraText1 = r.String16();
         if (r.U16() != 0) r.Skip(8);
@@ -338,7 +338,7 @@ bool DecodePSG(std::string_view bytes, TPassageStructure& passage, TDateTime now
     return true;
 }
 
-std::string EncodeTR2(const TPassageStructure& passage, const std::string& storedProfilePath)
+std::string EncodeTR2(const PassageData& passage, const std::string& storedProfilePath)
 {
     ByteWriter w;
     w.String16(passage.Version);
@@ -348,7 +348,7 @@ std::string EncodeTR2(const TPassageStructure& passage, const std::string& store
     const std::size_t count = std::min<std::size_t>(passage.Waypoints.size(), MaxPassageRecords);
     w.U16(static_cast<std::uint16_t>(count));
     for (std::size_t i = 0; i < count; ++i) {
-        const TWPT& r = passage.Waypoints[i];
+        const PassagePoint& r = passage.Waypoints[i];
         w.F64(r.Lat);
         w.F64(r.Lon);
         w.S32(r.WPNum);
@@ -366,9 +366,9 @@ std::string EncodeTR2(const TPassageStructure& passage, const std::string& store
     return w.Take();
 }
 
-std::unique_ptr<TPassageStructure> ReadPassageFile(const std::string& path, std::string& error,
+std::unique_ptr<PassageData> ReadPassageFile(const std::string& path, std::string& error,
                                                    UserPrompts* prompts, const std::string& programFolder,
-                                                   TDateTime now, const TVessel_Profile* startProfile)
+                                                   SerialDateTime now, const VesselProfile* startProfile)
 {
     if (!IsFile(path)) {
         error = msg::FileDoesNotExist;
@@ -379,7 +379,7 @@ std::unique_ptr<TPassageStructure> ReadPassageFile(const std::string& path, std:
         error = Damaged(path, why);
         return nullptr;
     }
-    auto p = std::make_unique<TPassageStructure>();
+    auto p = std::make_unique<PassageData>();
     p->Created = now;
     if (startProfile) p->Profile = *startProfile;
     else SetDefaultVesselProfile(p->Profile);
@@ -403,7 +403,7 @@ std::unique_ptr<TPassageStructure> ReadPassageFile(const std::string& path, std:
     return p;
 }
 
-bool WriteTR2File(const std::string& path, const TPassageStructure& passage, std::string& error)
+bool WriteTR2File(const std::string& path, const PassageData& passage, std::string& error)
 {
     const std::string stored = SystemToStored(RelativeProfilePath(passage.Profile.FileName, path));
     std::string why;
@@ -421,7 +421,7 @@ bool OpenPassageFile(PassageWorkspace& ws, const std::string& path)
         if (prompts) prompts->Error(msg::FileDoesNotExist);
         return false;
     }
-    const TVessel_Profile start = ws.NewPassageProfile();
+    const VesselProfile start = ws.NewPassageProfile();
     std::string error;
     auto p = ReadPassageFile(path, error, prompts, ws.ProgramFolder(), ws.Now(), &start);
     if (!p) {
@@ -434,7 +434,7 @@ bool OpenPassageFile(PassageWorkspace& ws, const std::string& path)
 
 bool WritePassageFile(PassageWorkspace& ws, const std::string& path)
 {
-    TPassageStructure* p = ws.Active();
+    PassageData* p = ws.Active();
     if (!p) return false;
     std::string error;
     if (!WriteTR2File(path, *p, error)) {
@@ -461,7 +461,7 @@ FileDialogRequest SaveRequest(const std::string& initialDir, const std::string& 
 }
 
 // Asks to save a never-saved profile and, on Yes, saves it and the passage again.
-void OfferProfileSave(PassageWorkspace& ws, PassageCommandHost& host, TPassageStructure& p, const std::string& path)
+void OfferProfileSave(PassageWorkspace& ws, PassageCommandHost& host, PassageData& p, const std::string& path)
 {
     UserPrompts* prompts = ws.Prompts();
     if (!prompts || !p.Profile.FileName.empty()) return;
@@ -505,7 +505,7 @@ bool OpenPassageCommand(PassageWorkspace& ws, PassageCommandHost& host)
 bool SavePassageCommand(PassageWorkspace& ws, PassageCommandHost& host)
 {
     UserPrompts* prompts = ws.Prompts();
-    TPassageStructure* p = ws.Active();
+    PassageData* p = ws.Active();
     if (!p) {
         if (prompts) prompts->Information(msg::NoPassagesToSave);
         return false;
@@ -529,7 +529,7 @@ bool SavePassageCommand(PassageWorkspace& ws, PassageCommandHost& host)
 bool SavePassageAsCommand(PassageWorkspace& ws, PassageCommandHost& host)
 {
     UserPrompts* prompts = ws.Prompts();
-    TPassageStructure* p = ws.Active();
+    PassageData* p = ws.Active();
     if (!p) {
         if (prompts) prompts->Information(msg::NoPassagesToSave);
         return false;
@@ -552,7 +552,7 @@ namespace {
 // the Save command acts on it). False when the user cancelled or the save failed.
 bool CloseWithQuestion(PassageWorkspace& ws, PassageCommandHost& host, int index)
 {
-    TPassageStructure* p = ws.Passage(index);
+    PassageData* p = ws.Passage(index);
     auto addRecent = [&] {
         if (!p->FileName.empty()) host.AddRecentFile(p->FileName);
     };

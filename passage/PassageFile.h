@@ -2,7 +2,7 @@
 // (read), plus the Open, Save, Save As and Close flows of the main window.
 #pragma once
 
-#include "passage/Global.h"
+#include "passage/PassageRecords.h"
 
 #include <memory>
 #include <string>
@@ -30,13 +30,13 @@ std::string RelativeProfilePath(const std::string& profilePath, const std::strin
 // --- decoding and encoding without a workspace ---
 // Decodes a .TR2 file. The stored profile path is returned raw in `storedProfilePath`;
 // waypoints are renumbered. On failure returns false with `error` (no file name).
-bool DecodeTR2(std::string_view bytes, TPassageStructure& passage, std::string& storedProfilePath,
+bool DecodeTR2(std::string_view bytes, PassageData& passage, std::string& storedProfilePath,
                std::string& error);
 // Decodes a legacy file, its embedded profile included (on top of `passage.Profile`,
 // which should hold the defaults). `now` dates the records.
-bool DecodePSG(std::string_view bytes, TPassageStructure& passage, TDateTime now, std::string& error);
+bool DecodePSG(std::string_view bytes, PassageData& passage, SerialDateTime now, std::string& error);
 // The .TR2 bytes of a passage with `storedProfilePath` as field 4.
-std::string EncodeTR2(const TPassageStructure& passage, const std::string& storedProfilePath);
+std::string EncodeTR2(const PassageData& passage, const std::string& storedProfilePath);
 
 // Reads a passage file into a new passage that is not yet in any workspace: the
 // layout by name, the profile loaded (defaults when missing; `prompts` for its
@@ -44,13 +44,13 @@ std::string EncodeTR2(const TPassageStructure& passage, const std::string& store
 // and what is wrong. `now` dates legacy records and new-profile defaults.
 // `startProfile` is the profile of a new passage (a legacy file keeps its
 // Displacement and Created); the built-in defaults when null.
-std::unique_ptr<TPassageStructure> ReadPassageFile(const std::string& path, std::string& error,
+std::unique_ptr<PassageData> ReadPassageFile(const std::string& path, std::string& error,
                                                    UserPrompts* prompts, const std::string& programFolder,
-                                                   TDateTime now, const TVessel_Profile* startProfile = nullptr);
+                                                   SerialDateTime now, const VesselProfile* startProfile = nullptr);
 
 // Writes a passage in the .TR2 layout to `path` through a temporary file in the same
 // folder and a rename. Does not change the passage. False with `error` on failure.
-bool WriteTR2File(const std::string& path, const TPassageStructure& passage, std::string& error);
+bool WriteTR2File(const std::string& path, const PassageData& passage, std::string& error);
 
 // --- workspace operations ---
 // Opens a passage file as a new active passage. Messages: "File does not exist."
@@ -85,7 +85,7 @@ public:
     virtual void AddRecentFile(const std::string& path) {}
     // The vessel profile editor's Save As run on the passage's profile without
     // showing the editor; true when the profile was saved (its FileName set).
-    virtual bool SaveProfileAs(TPassageStructure& passage) { return false; }
+    virtual bool SaveProfileAs(PassageData& passage) { return false; }
     virtual void LeaveAddMode() {}
     // One-off refresh of the noon-position display after a close.
     virtual void ScheduleNoonRefresh() {}

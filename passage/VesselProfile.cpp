@@ -73,7 +73,7 @@ constexpr float PowerFactors[3][13][5] = {
     },
 };
 
-void FillSailTable(TSpeedTable& table, float length, int displacementType)
+void FillSailTable(BoatSpeedTable& table, float length, int displacementType)
 {
     const float root = std::sqrt(std::max(length, 0.0f));
     float base[4] = {root * 0.8f, root * 1.1f, root * 1.2f, root * 1.2f};
@@ -108,7 +108,7 @@ const char* SpeedColumnName(int vesselType, int column)
     return vesselType == VT_Power ? power[column] : sail[column];
 }
 
-void SetDefaultVesselProfile(TVessel_Profile& profile)
+void SetDefaultVesselProfile(VesselProfile& profile)
 {
     profile.FileName.clear();
     profile.VesselName = "NoName";
@@ -128,7 +128,7 @@ void SetDefaultVesselProfile(TVessel_Profile& profile)
     profile.Displacement = 100;
 }
 
-void GenerateSpeedTable(TVessel_Profile& profile)
+void GenerateSpeedTable(VesselProfile& profile)
 {
     if (profile.VesselType == VT_Power) {
         const int level = std::clamp<int>(profile.PowerLevel, PL_Low, PL_High);
@@ -140,7 +140,7 @@ void GenerateSpeedTable(TVessel_Profile& profile)
     }
 }
 
-double BoatSpeed(int force, double angle, const TVessel_Profile& profile)
+double BoatSpeed(int force, double angle, const VesselProfile& profile)
 {
     force = std::clamp(force, 0, 12);
     const auto& row = profile.SpeedTable[force + 1];
@@ -164,7 +164,7 @@ double BoatSpeed(int force, double angle, const TVessel_Profile& profile)
     return speed * profile.SpeedPercent / 100.0;
 }
 
-std::string EncodeVesselProfile(const TVessel_Profile& p)
+std::string EncodeVesselProfile(const VesselProfile& p)
 {
     ByteWriter w;
     w.S16(2);
@@ -187,10 +187,10 @@ std::string EncodeVesselProfile(const TVessel_Profile& p)
     return w.Take();
 }
 
-ProfileDecode DecodeVesselProfile(std::string_view bytes, TVessel_Profile& profile, std::string& error)
+ProfileDecode DecodeVesselProfile(std::string_view bytes, VesselProfile& profile, std::string& error)
 {
     ByteReader r(bytes);
-    TVessel_Profile p = profile;
+    VesselProfile p = profile;
     try {
         const std::int16_t version = r.S16();
         if (version != 1 && version != 2) {
@@ -237,7 +237,7 @@ bool IsFile(const std::string& path)
 }
 }  // namespace
 
-ProfileLoad LoadVesselProfile(const std::string& path, TVessel_Profile& profile, UserPrompts* prompts,
+ProfileLoad LoadVesselProfile(const std::string& path, VesselProfile& profile, UserPrompts* prompts,
                               const std::string& programFolder)
 {
     if (!IsFile(path)) {
@@ -246,7 +246,7 @@ ProfileLoad LoadVesselProfile(const std::string& path, TVessel_Profile& profile,
     }
     std::string data, error;
     ProfileDecode result = ProfileDecode::Damaged;
-    TVessel_Profile read = profile;
+    VesselProfile read = profile;
     if (ReadWholeFile(path, MaxProfileFileSize, data, error)) result = DecodeVesselProfile(data, read, error);
     if (result == ProfileDecode::Ok) {
         profile = std::move(read);
@@ -257,7 +257,7 @@ ProfileLoad LoadVesselProfile(const std::string& path, TVessel_Profile& profile,
         // The damaged file stays on disk as it is; the profile takes the contents of the
         // program's replacement profile (built-in defaults when that can not be read).
         if (prompts) prompts->Information(BadProfileVersionMessage);
-        TVessel_Profile replacement;
+        VesselProfile replacement;
         SetDefaultVesselProfile(replacement);
         std::string noName, ignored;
         if (ReadWholeFile(programFolder + "NoName.VP", MaxProfileFileSize, noName, ignored))
@@ -273,7 +273,7 @@ ProfileLoad LoadVesselProfile(const std::string& path, TVessel_Profile& profile,
     return ProfileLoad::Failed;
 }
 
-bool WriteVesselProfileFile(const std::string& path, TVessel_Profile& profile, std::string& error)
+bool WriteVesselProfileFile(const std::string& path, VesselProfile& profile, std::string& error)
 {
     std::string why;
     if (!WriteFileAtomically(path, EncodeVesselProfile(profile), why)) {

@@ -1,7 +1,7 @@
 // Vessel profiles: defaults, generated speed tables, the boat-speed lookup and the .VP file.
 #pragma once
 
-#include "passage/Global.h"
+#include "passage/PassageRecords.h"
 
 #include <string>
 #include <string_view>
@@ -18,26 +18,26 @@ const char* SpeedColumnName(int vesselType, int column);
 // Medium power, minimum 1 kn, displacement 100, created now; FileName and the
 // extra texts empty. Rows 1..13 x columns 1..4 get the Light sail table for 50 ft;
 // the other cells keep what they held.
-void SetDefaultVesselProfile(TVessel_Profile& profile);
+void SetDefaultVesselProfile(VesselProfile& profile);
 
 // Rebuilds the speed table from VesselType, DisplacementType, WaterlineLength,
 // PowerLevel and CruisingSpeed (single precision throughout). Sail: rows 1..13,
 // columns 1..4; power: rows 1..13, columns 1..5. Other cells are left alone.
-void GenerateSpeedTable(TVessel_Profile& profile);
+void GenerateSpeedTable(VesselProfile& profile);
 
 // Speed through the water in knots for Beaufort force 0..12 (clamped) and a
 // relative wind angle in degrees (0..360), scaled by SpeedPercent / 100.
-double BoatSpeed(int force, double angle, const TVessel_Profile& profile);
+double BoatSpeed(int force, double angle, const VesselProfile& profile);
 
 // The .VP file as bytes: always version 2. FileName is not stored.
-std::string EncodeVesselProfile(const TVessel_Profile& profile);
+std::string EncodeVesselProfile(const VesselProfile& profile);
 
 // Result of decoding .VP bytes.
 enum class ProfileDecode { Ok, BadVersion, Damaged };
 
 // Decodes a version 1 or 2 file. On anything but Ok, `profile` is untouched and
 // `error` says what is wrong (without the file name). FileName is left as it was.
-ProfileDecode DecodeVesselProfile(std::string_view bytes, TVessel_Profile& profile, std::string& error);
+ProfileDecode DecodeVesselProfile(std::string_view bytes, VesselProfile& profile, std::string& error);
 
 // Message shown when a profile file has an unknown version.
 constexpr const char* BadProfileVersionMessage =
@@ -53,12 +53,12 @@ enum class ProfileLoad {
 // Reads a .VP file into `profile`. `programFolder` (ending in '/') holds the
 // replacement "NoName.VP". Messages go to `prompts` when given. The file on disk
 // is never changed.
-ProfileLoad LoadVesselProfile(const std::string& path, TVessel_Profile& profile, UserPrompts* prompts,
+ProfileLoad LoadVesselProfile(const std::string& path, VesselProfile& profile, UserPrompts* prompts,
                               const std::string& programFolder);
 
 // Writes `profile` as a version 2 file through a temporary file in the same folder
 // and a rename, so a failed save leaves any previous file intact. Sets FileName
 // to `path` on success. On failure returns false with `error` naming the file.
-bool WriteVesselProfileFile(const std::string& path, TVessel_Profile& profile, std::string& error);
+bool WriteVesselProfileFile(const std::string& path, VesselProfile& profile, std::string& error);
 
 }  // namespace tsr2

@@ -177,7 +177,7 @@ void TfInstantReport::LayItems()
 
 void TfInstantReport::RefreshInstantReport()
 {
-    const tsr2::TPassageStructure* p = ws_.Active();
+    const tsr2::PassageData* p = ws_.Active();
     if (p) {
         const bool wanted = isVisible() || (otherViewers && otherViewers());
         if (wanted && p->Waypoints.size() >= 2) {
@@ -195,7 +195,7 @@ void TfInstantReport::RefreshInstantReport()
 
 void TfInstantReport::ComputeInstantReport()
 {
-    const tsr2::TPassageStructure* p = ws_.Active();
+    const tsr2::PassageData* p = ws_.Active();
     if (!p) {
         ClearInstantReport();
         return;

@@ -14,9 +14,9 @@ namespace {
 
 const std::string kFolder = std::string(TSR2_SHARE_DIR) + "/Pilot Chart Data/";
 
-tsr2::TWPT Waypoint(double lat, double lon, int number)
+tsr2::PassagePoint Waypoint(double lat, double lon, int number)
 {
-    tsr2::TWPT w;
+    tsr2::PassagePoint w;
     w.Lat = lat;
     w.Lon = lon;
     w.WPNum = number;
@@ -35,8 +35,8 @@ tsr2::SimulationSettings Settings()
     return s;
 }
 
-const tsr2::TWPT kA = Waypoint(16.9, -25.0, 1);
-const tsr2::TWPT kB = Waypoint(14.5, -56.0, 2);
+const tsr2::PassagePoint kA = Waypoint(16.9, -25.0, 1);
+const tsr2::PassagePoint kB = Waypoint(14.5, -56.0, 2);
 
 // One whole run; the arguments are the number of new waypoints and the threads
 // (1 only the calling thread, 0 one per core).
@@ -45,7 +45,7 @@ void BM_OptimiseLargestRun(benchmark::State& state)
     auto source = tsr2::MakePilotChartSource(kFolder);
     tsr2::PassageSimulator sim(*source);
     tsr2::RouteOptimiser optimiser(sim);
-    tsr2::TVessel_Profile profile;
+    tsr2::VesselProfile profile;
     tsr2::SetDefaultVesselProfile(profile);
     tsr2::OptimiserParameters p;
     p.NewWaypoints = static_cast<int>(state.range(0));
@@ -79,7 +79,7 @@ void BM_EvaluateRoute(benchmark::State& state)
     auto source = tsr2::MakePilotChartSource(kFolder);
     tsr2::PassageSimulator sim(*source);
     tsr2::RouteOptimiser optimiser(sim);
-    tsr2::TVessel_Profile profile;
+    tsr2::VesselProfile profile;
     tsr2::SetDefaultVesselProfile(profile);
     tsr2::OptimiserParameters p;
     p.NewWaypoints = 5;

@@ -115,9 +115,9 @@ std::unique_ptr<tsr2::CellSource> MakeSource(bool reference)
     return tsr2::MakePilotChartSource(kCharts);
 }
 
-tsr2::TVessel_Profile Profile()
+tsr2::VesselProfile Profile()
 {
-    tsr2::TVessel_Profile p;
+    tsr2::VesselProfile p;
     tsr2::SetDefaultVesselProfile(p);
     return p;
 }

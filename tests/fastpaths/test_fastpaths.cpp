@@ -54,16 +54,16 @@ struct RunResult {
     std::vector<std::string> calls;
 };
 
-TWPT Waypoint(double lat, double lon, int number)
+PassagePoint Waypoint(double lat, double lon, int number)
 {
-    TWPT w;
+    PassagePoint w;
     w.Lat = lat;
     w.Lon = lon;
     w.WPNum = number;
     return w;
 }
 
-RunResult RunWith(CellSource& cells, int workers, const TWPT& a, const TWPT& b, const TVessel_Profile& profile,
+RunResult RunWith(CellSource& cells, int workers, const PassagePoint& a, const PassagePoint& b, const VesselProfile& profile,
                   const SimulationSettings& settings)
 {
     PassageSimulator sim(cells);
@@ -120,7 +120,7 @@ TEST(OptimiserThreads, SyntheticWorldGivesTheRunOfOneThread)
         if (lat > 2.5 && lon > -28 && lon < -27) return PilotChartCell{LandCell()};
         return BandCell(lat);
     });
-    const TWPT a = Waypoint(0.5, -30, 1), b = Waypoint(0.5, -24, 2);
+    const PassagePoint a = Waypoint(0.5, -30, 1), b = Waypoint(0.5, -24, 2);
     const auto profile = ForceProfile();
     const RunResult one = RunWith(cells, 1, a, b, profile, TestSettings());
     for (int workers : {2, 3, 0}) {
@@ -135,11 +135,11 @@ TEST(OptimiserThreads, RealChartsGiveTheRunOfOneThread)
     const std::string folder = std::string(TSR2_SHARE_DIR) + "/Pilot Chart Data/";
     if (!std::filesystem::exists(folder + "0101.pch")) GTEST_SKIP() << "pilot chart data not built";
     auto cells = MakePilotChartSource(folder);
-    TVessel_Profile profile;
+    VesselProfile profile;
     SetDefaultVesselProfile(profile);
     SimulationSettings s;
     s.Month = 1;
-    const TWPT a = Waypoint(16.9, -25.0, 1), b = Waypoint(14.5, -56.0, 2);
+    const PassagePoint a = Waypoint(16.9, -25.0, 1), b = Waypoint(14.5, -56.0, 2);
     const RunResult one = RunWith(*cells, 1, a, b, profile, s);
     ExpectSame(one, RunWith(*cells, 2, a, b, profile, s));
 }
@@ -153,7 +153,7 @@ TEST(OptimiserThreads, AReaderFailureOnAHelperReachesTheCaller)
         if (lat < -1.0) throw std::runtime_error("damaged chart");
         return BandCell(lat);
     });
-    const TWPT a = Waypoint(0.5, -30, 1), b = Waypoint(0.5, -24, 2);
+    const PassagePoint a = Waypoint(0.5, -30, 1), b = Waypoint(0.5, -24, 2);
     for (int workers : {1, 2}) {
         PassageSimulator sim(cells);
         RouteOptimiser opt(sim);

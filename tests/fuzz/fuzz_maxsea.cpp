@@ -3,7 +3,7 @@
 #include <cstdlib>
 using namespace tsr2;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* d, size_t n) {
-    TPassageStructure p; std::string notice;
+    PassageData p; std::string notice;
     std::string e = DecodeMaxSeaFile(std::string_view(reinterpret_cast<const char*>(d), n), p, &notice);
     (void)e;
     return 0;

@@ -8,12 +8,12 @@ using namespace tsr2;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* d, size_t n) {
     if (n < 1) return 0;
     std::string_view b(reinterpret_cast<const char*>(d + 1), n - 1);
-    TPassageStructure p; std::string err, stored;
+    PassageData p; std::string err, stored;
     switch (d[0] % 3) {
     case 0:
         if (DecodeTR2(b, p, stored, err)) {
             std::string enc = EncodeTR2(p, stored);
-            TPassageStructure q; std::string s2;
+            PassageData q; std::string s2;
             if (!DecodeTR2(enc, q, s2, err)) abort();
             if (s2 != stored) abort();
             std::string r = ResolveProfilePath(stored, "/tmp/fzfolder/sub/"); (void)RelativeProfilePath(r, "/tmp/fzfolder/a.TR2");
@@ -24,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* d, size_t n) {
         if (!DecodePSG(b, p, 45000.0, err) && err.empty()) abort();
         break;
     case 2: {
-        TVessel_Profile v; SetDefaultVesselProfile(v);
+        VesselProfile v; SetDefaultVesselProfile(v);
         auto r = DecodeVesselProfile(b, v, err);
         if (r != ProfileDecode::Ok) { if (err.empty()) abort(); break; }
         for (int f = -1; f < 14; ++f) for (double a : {0.0, 44.9, 45.0, 90.0, 135.0, 180.0, 181.0, 359.9, -10.0, 1e300}) (void)BoatSpeed(f, a, v);
         std::string enc = EncodeVesselProfile(v);
-        TVessel_Profile w; SetDefaultVesselProfile(w);
+        VesselProfile w; SetDefaultVesselProfile(w);
         if (DecodeVesselProfile(enc, w, err) != ProfileDecode::Ok) abort();
         (void)SpeedColumnName(v.VesselType, v.DisplacementType);
         GenerateSpeedTable(v);

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* d, size_t n) {
     s.GCResolution = f % 4 - (f & 0x80 ? 5 : 0); s.DataResolution = (f & 4) ? 5 : 1;
     s.DoNotUse5DegreeData = f & 8; s.UseCurrents = f & 16; s.AvgWindFlag = f & 32; s.AvgCurrFlag = f & 64;
     s.Month = static_cast<int8_t>(in.get<uint8_t>());
-    TPassageStructure p; SetDefaultVesselProfile(p.Profile);
+    PassageData p; SetDefaultVesselProfile(p.Profile);
     uint8_t pf = in.get<uint8_t>();
     if (pf & 1) { p.Profile.VesselType = in.get<int16_t>(); p.Profile.PowerLevel = in.get<int16_t>(); p.Profile.SpeedPercent = in.get<int16_t>();
         p.Profile.MinimumSpeed = in.get<float>(); p.Profile.CruisingSpeed = in.get<float>();
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* d, size_t n) {
     if (pf & 4) count *= 20;
     const double base[] = {0, 1, -1, 89.9, 90, -90, 180, -180, 179.99, 45, 0.5, 1e-9};
     for (int i = 0; i < count && in.p < n; ++i) {
-        TWPT w; uint8_t k = in.get<uint8_t>();
+        PassagePoint w; uint8_t k = in.get<uint8_t>();
         if (k & 1) { w.Lat = in.get<double>(); w.Lon = in.get<double>(); }
         else { w.Lat = base[in.get<uint8_t>() % 12] + in.get<int8_t>() * 0.37; w.Lon = base[in.get<uint8_t>() % 12] + in.get<int8_t>() * 1.3 + i * 0.01; }
         w.DateType = (k & 2) ? in.get<int16_t>() : (k >> 5) % 3;

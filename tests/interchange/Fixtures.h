@@ -1,7 +1,7 @@
 // Passages and MaxSea files built in memory for the interchange tests.
 #pragma once
 
-#include "passage/Global.h"
+#include "passage/PassageRecords.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,9 +14,9 @@
 
 namespace tsr2::test {
 
-inline TWPT Point(double lat, double lon, int num, std::string notes = {}, int dateType = DT_None)
+inline PassagePoint Point(double lat, double lon, int num, std::string notes = {}, int dateType = DT_None)
 {
-    TWPT r;
+    PassagePoint r;
     r.Lat = lat;
     r.Lon = lon;
     r.WPNum = num;
@@ -25,9 +25,9 @@ inline TWPT Point(double lat, double lon, int num, std::string notes = {}, int d
     return r;
 }
 
-inline TPassageStructure MakePassage(std::string fileName, std::string description, std::vector<TWPT> points)
+inline PassageData MakePassage(std::string fileName, std::string description, std::vector<PassagePoint> points)
 {
-    TPassageStructure p;
+    PassageData p;
     p.FileName = std::move(fileName);
     p.Description = std::move(description);
     p.Waypoints = std::move(points);
@@ -36,7 +36,7 @@ inline TPassageStructure MakePassage(std::string fileName, std::string descripti
 }
 
 // Two waypoints with an actual noon position between them.
-inline TPassageStructure PassageWithNoon()
+inline PassageData PassageWithNoon()
 {
     return MakePassage("/home/sailor/My Passages/GRENADA.TR2", "  Bequia to Grenada  ",
                        {Point(12.5, -61.0004, 1, "Admiralty Bay"),

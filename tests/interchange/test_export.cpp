@@ -17,8 +17,8 @@ namespace {
 
 const QDateTime FixedNow(QDate(2024, 3, 1), QTime(14, 5, 9), Qt::UTC);
 
-std::string Gpx(const TPassageStructure& p) { return GpxDocument(p, FixedNow).toStdString(); }
-std::string Kml(const TPassageStructure& p) { return KmlDocument(p).toStdString(); }
+std::string Gpx(const PassageData& p) { return GpxDocument(p, FixedNow).toStdString(); }
+std::string Kml(const PassageData& p) { return KmlDocument(p).toStdString(); }
 
 // Texts of every element named `name`, read back with an XML parser.
 std::vector<QString> ElementTexts(const std::string& doc, const QString& name)

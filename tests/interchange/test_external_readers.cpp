@@ -37,7 +37,7 @@ struct LatLon {
 
 // The passage under test: the noon position, a point across the date line,
 // notes that need escaping, and numbers that get rounded.
-TPassageStructure Passage()
+PassageData Passage()
 {
     return MakePassage("/tmp/PACIFIC.TR2", "Fiji \x96 Samoa <leg 3>",
                        {Point(-18.14161, 178.4411, 1, "Suva & \"Royal\" caf\xE9"),

@@ -15,7 +15,7 @@ namespace {
 // 2020-06-15 12:00:00 as seconds since 1904-01-01.
 constexpr std::uint32_t Seconds2020 = (43996u - 1462u) * 86400u + 43200u;
 
-std::string Decode(const std::string& bytes, TPassageStructure& p, std::string* notice = nullptr)
+std::string Decode(const std::string& bytes, PassageData& p, std::string* notice = nullptr)
 {
     return DecodeMaxSeaFile(bytes, p, notice);
 }
@@ -27,7 +27,7 @@ TEST(MaxSea, ReadsNameCreationTimeAndPoints)
     const std::string file = WptFile("Channel crossing", Seconds2020,
                                      {{"CHERBOURG", 0.5f, -0.0271f, 0},
                                       {std::string("WP\0\0\0\0\0\0\0Z", 10), -1.0f, 3.0f, Seconds2020}});
-    TPassageStructure p;
+    PassageData p;
     std::string notice = "stale";
     ASSERT_EQ(Decode(file, p, &notice), "");
     EXPECT_EQ(notice, "");
@@ -36,7 +36,7 @@ TEST(MaxSea, ReadsNameCreationTimeAndPoints)
     ASSERT_EQ(p.Waypoints.size(), 2u);
     EXPECT_EQ(p.Count, 2);
 
-    const TWPT& a = p.Waypoints[0];
+    const PassagePoint& a = p.Waypoints[0];
     EXPECT_NEAR(a.Lat, 28.647889756541161, 1e-12);  // 0.5 rad
     EXPECT_NEAR(a.Lon, static_cast<double>(-0.0271f) * 180.0 / M_PI, 1e-12);
     EXPECT_EQ(a.Notes, std::string("CHERBOURG\0", 10));  // all ten bytes, padding too
@@ -46,7 +46,7 @@ TEST(MaxSea, ReadsNameCreationTimeAndPoints)
     EXPECT_EQ(a.Time, 0.0);
     EXPECT_TRUE(a.Reserved1.empty() && a.Reserved2.empty());
 
-    const TWPT& b = p.Waypoints[1];
+    const PassagePoint& b = p.Waypoints[1];
     EXPECT_NEAR(b.Lat, -57.295779513082323, 1e-6);
     EXPECT_NEAR(b.Lon, static_cast<double>(3.0f) * 180.0 / M_PI, 1e-12);
     EXPECT_EQ(b.Notes, std::string("WP\0\0\0\0\0\0\0Z", 10));
@@ -58,7 +58,7 @@ TEST(MaxSea, HeaderOnlyFileGivesAnEmptyRoute)
 {
     const std::string file = WptFile("", 86400, {});
     ASSERT_EQ(file.size(), 512u);
-    TPassageStructure p;
+    PassageData p;
     p.Description = "old";
     ASSERT_EQ(Decode(file, p), "");
     EXPECT_EQ(p.Description, "");
@@ -70,7 +70,7 @@ TEST(MaxSea, HeaderOnlyFileGivesAnEmptyRoute)
 TEST(MaxSea, NameIsSingleByteTextOfTheGivenLength)
 {
     const std::string name = "Caf\xE9 \x80 " + std::string(52, 'n');  // 59 bytes: up to offset 64
-    TPassageStructure p;
+    PassageData p;
     ASSERT_EQ(Decode(WptFile(name, 0, {}), p), "");
     EXPECT_EQ(p.Description, name);  // kept as the file's single-byte text
 
@@ -85,7 +85,7 @@ TEST(MaxSea, IncompleteLastRecordIsLeftOutAndReported)
 {
     std::string file = WptFile("R", 0, {{"A", 0.1f, 0.2f, 0}, {"B", 0.3f, 0.4f, 0}});
     file += std::string(5, '\x11');
-    TPassageStructure p;
+    PassageData p;
     std::string notice;
     ASSERT_EQ(Decode(file, p, &notice), "");
     ASSERT_EQ(p.Waypoints.size(), 2u);
@@ -106,11 +106,11 @@ class MaxSeaDamaged : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(MaxSeaDamaged, ClearMessageAndPassageUntouched)
 {
-    TPassageStructure p;
+    PassageData p;
     p.Description = "before";
     p.Waypoints = {Point(1, 2, 1)};
     p.SyncCount();
-    const TPassageStructure before = p;
+    const PassageData before = p;
     const std::string error = Decode(GetParam().bytes, p);
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << GetParam().label << ": " << error;
     EXPECT_EQ(p.Description, before.Description);
@@ -149,7 +149,7 @@ TEST(MaxSea, LimitsOfTheSphereAreKept)
     // float(pi) lies just above pi: the poles and the date line come out a hair
     // beyond their limits and are taken as the limits.
     const float pi = 3.14159265358979f;
-    TPassageStructure p;
+    PassageData p;
     ASSERT_EQ(Decode(WptFile("R", 0, {{"N", pi / 2, pi, 0}, {"S", -pi / 2, -pi, 0}}), p), "");
     EXPECT_EQ(p.Waypoints[0].Lat, 90.0);
     EXPECT_EQ(p.Waypoints[0].Lon, 180.0);
@@ -159,7 +159,7 @@ TEST(MaxSea, LimitsOfTheSphereAreKept)
 
 TEST(MaxSea, FileThatCannotBeOpenedNamesIt)
 {
-    TPassageStructure p;
+    PassageData p;
     const std::string error = ReadMaxSeaFile("/no/such/folder/route.wpt", p);
     EXPECT_NE(error.find("/no/such/folder/route.wpt"), std::string::npos) << error;
 }
@@ -186,7 +186,7 @@ TEST_F(MaxSeaWorkspaceImport, OpensAnUnsavedUntitledPassage)
     ASSERT_EQ(ImportMaxSeaFile(ws, path, &notice), "");
     EXPECT_EQ(notice, "");
     ASSERT_EQ(ws.PassageCount(), 1);
-    const TPassageStructure* p = ws.Active();
+    const PassageData* p = ws.Active();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->FileName, "");
     EXPECT_FALSE(p->Saved);

@@ -314,7 +314,7 @@ void TestMapView::mouseEditing()
     QVERIFY(r.modes.isAdding());
     const double pts[][2] = {{50, -10}, {45, -20}, {40, -30}};
     for (auto& p : pts) QTest::mouseClick(&r.view, Qt::LeftButton, {}, r.Pixel(p[0], p[1]));
-    TPassageStructure* ps = r.ws.Active();
+    PassageData* ps = r.ws.Active();
     QCOMPARE(int(ps->Waypoints.size()), 3);
     QCOMPARE(r.Layer()->pointCount(), 3);
     QCOMPARE(r.Titles(), QStringList({"1", "2", "3"}));
@@ -338,7 +338,7 @@ void TestMapView::mouseEditing()
     QCOMPARE(r.modes.insertBefore(), 0);
 
     // A noon position in the records keeps its untitled object; numbers skip it.
-    TWPT noon;
+    PassagePoint noon;
     noon.Lat = 42, noon.Lon = -25, noon.DateType = DT_ActualNoon, noon.WPNum = NoonWPNum;
     auto recs = ps->Waypoints;
     recs.insert(recs.begin() + 3, noon);
@@ -375,7 +375,7 @@ void TestMapView::ctrlDragMovesWaypoint()
     double lat0 = r.view.centreLatitude();
     QMouseEvent move(QEvent::MouseMove, to, r.view.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
     QApplication::sendEvent(&r.view, &move);
-    TPassageStructure* ps = r.ws.Active();
+    PassageData* ps = r.ws.Active();
     QVERIFY(std::abs(ps->Waypoints[1].Lat - 42) < 0.2 && std::abs(ps->Waypoints[1].Lon + 25) < 0.2);
     QVERIFY(std::abs(r.Layer()->point(1).lat - 42) < 0.2);
     QCOMPARE(r.view.centreLatitude(), lat0);  // no panning while dragging

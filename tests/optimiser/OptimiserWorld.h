@@ -38,9 +38,9 @@ private:
 
 // A sail boat that makes 5 knots in force 4 and 10 knots in force 6, 6 knots otherwise,
 // at every wind angle, so that only the wind's strength matters.
-inline TVessel_Profile ForceProfile()
+inline VesselProfile ForceProfile()
 {
-    TVessel_Profile p;
+    VesselProfile p;
     SetDefaultVesselProfile(p);
     p.VesselType = VT_Sail;
     p.SpeedPercent = 100;
@@ -80,9 +80,9 @@ inline SimulationSettings TestSettings(int month = 3)
     return s;
 }
 
-inline TWPT Waypoint(double lat, double lon, int number = 1)
+inline PassagePoint Waypoint(double lat, double lon, int number = 1)
 {
-    TWPT w;
+    PassagePoint w;
     w.Lat = lat;
     w.Lon = lon;
     w.WPNum = number;

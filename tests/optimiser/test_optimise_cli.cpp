@@ -54,7 +54,7 @@ protected:
         config_ = dir_ + "settings.ini";
         std::ofstream(config_) << "[General]\nMonth=1\nUseCurrents=0\n";
         passage_ = dir_ + "leg.tr2";
-        TPassageStructure p;
+        PassageData p;
         p.Waypoints = {test::Waypoint(5, -50, 1), test::Waypoint(0, -40, 2), test::Waypoint(0, -30, 3)};
         p.SyncCount();
         // The profile of the band world: 5 knots south of the line, 10 north of it.

@@ -87,9 +87,9 @@ struct BandWorld {
     FunctionSource source{[](int, double, double lat) { return BandCell(lat); }};
     PassageSimulator sim{source};
     RouteOptimiser opt{sim};
-    TVessel_Profile profile = ForceProfile();
+    VesselProfile profile = ForceProfile();
     SimulationSettings settings = TestSettings();
-    TWPT a = Waypoint(0, -40, 1), b = Waypoint(0, -30, 2);
+    PassagePoint a = Waypoint(0, -40, 1), b = Waypoint(0, -30, 2);
 
     OptimiserOutcome Run(const OptimiserParameters& p, OptimiserObserver& obs)
     {
@@ -709,12 +709,12 @@ TEST(OptimiserWriteBack, NewWaypointsInGeneOrderBetweenTheLegsEnds)
     ws.AddWaypoint(0, -30);
     ws.AddWaypoint(5, -20);
     ASSERT_TRUE(InsertOptimisedWaypoints(ws, 2, result));
-    const TPassageStructure& p = *ws.Active();
+    const PassageData& p = *ws.Active();
     ASSERT_EQ(p.Waypoints.size(), 7u);
     EXPECT_EQ(p.Count, 7);
     EXPECT_EQ(p.Waypoints[1].Lon, -40);
     for (std::size_t k = 0; k < 3; ++k) {
-        const TWPT& r = p.Waypoints[2 + k];
+        const PassagePoint& r = p.Waypoints[2 + k];
         EXPECT_EQ(r.WPNum, static_cast<int>(3 + k));
         EXPECT_EQ(r.Lat, MapUnitsToDegrees(DegreesToMapUnits(result[k].Lat)));
         EXPECT_EQ(r.Lon, MapUnitsToDegrees(DegreesToMapUnits(result[k].Lon)));
@@ -739,7 +739,7 @@ TEST(OptimiserRealData, TradeWindLegIsPlausible)
     PassageSimulator sim(*source);
     RouteOptimiser opt(sim);
     RecordingObserver obs;
-    TVessel_Profile profile;
+    VesselProfile profile;
     SetDefaultVesselProfile(profile);
     SimulationSettings s = TestSettings(1);
     s.UseCurrents = true;

@@ -20,7 +20,7 @@ std::string Q(const std::string& path) { return "'" + path + "'"; }
 TEST(SamplePassages, ShipAndLoad)
 {
     const std::string share = TSR2_SHARE_DIR;
-    TVessel_Profile noName;
+    VesselProfile noName;
     EXPECT_EQ(LoadVesselProfile(share + "/NoName.VP", noName, nullptr, share + "/"), ProfileLoad::Loaded);
     EXPECT_EQ(noName.VesselName, "NoName");
 
@@ -102,7 +102,7 @@ TEST(PassageCommand, ShowConvertAndErrors)
     EXPECT_EQ(p->Profile.FileName, dir / "old.vp");
 
     // Coordinates no position can have are shown as such, not as a wrapped integer.
-    TPassageStructure odd;
+    PassageData odd;
     odd.Waypoints.resize(2);
     odd.Waypoints[0].Lat = std::nan("");
     odd.Waypoints[1].Lon = 1e300;
@@ -125,7 +125,7 @@ TEST(ProfileCommand, NewAndShow)
     TempDir dir;
     auto r = RunTsr2("profile new --power --cruising 10 --power-level medium " + Q(dir / "p.vp"));
     ASSERT_EQ(r.status, 0) << r.out;
-    TVessel_Profile v;
+    VesselProfile v;
     ASSERT_EQ(LoadVesselProfile(dir / "p.vp", v, nullptr, ""), ProfileLoad::Loaded);
     EXPECT_EQ(v.VesselType, VT_Power);
     EXPECT_NEAR(v.SpeedTable[11][1], 0.7, 1e-5);

@@ -17,7 +17,7 @@ struct Host : PassageCommandHost {
     std::string LastDirectory() override { return last; }
     void SetLastDirectory(const std::string& folder) override { last = folder; }
     void AddRecentFile(const std::string& path) override { recent.push_back(path); }
-    bool SaveProfileAs(TPassageStructure& p) override
+    bool SaveProfileAs(PassageData& p) override
     {
         ++profileSaves;
         if (profileTarget.empty()) return false;
@@ -35,7 +35,7 @@ protected:
 
     void SetUp() override { ws.SetDefaultProfileSource([] { return std::optional<std::string>(""); }); }
 
-    TPassageStructure& NewWithPoints()
+    PassageData& NewWithPoints()
     {
         ws.AddWaypoint(1, 2);
         ws.AddWaypoint(3, 4);
@@ -55,7 +55,7 @@ TEST_F(Commands, SaveWithoutAPassage)
 
 TEST_F(Commands, SaveNewPassageAsksForANameAndOffersTheProfile)
 {
-    TPassageStructure& p = NewWithPoints();
+    PassageData& p = NewWithPoints();
     const std::string path = dir / "Trip.TR2";
     host.profileTarget = dir / "boat.vp";
     prompts.saveResults = {path};
@@ -86,7 +86,7 @@ TEST_F(Commands, SaveNewPassageAsksForANameAndOffersTheProfile)
 
 TEST_F(Commands, WrongExtensionAndCancelLeaveThePassageUnsaved)
 {
-    TPassageStructure& p = NewWithPoints();
+    PassageData& p = NewWithPoints();
     prompts.saveResults = {dir / "trip.txt"};
     EXPECT_FALSE(SavePassageCommand(ws, host));
     EXPECT_EQ(prompts.LastText(), "The Passage must be saved with the .TR2 file extension.");
@@ -100,7 +100,7 @@ TEST_F(Commands, WrongExtensionAndCancelLeaveThePassageUnsaved)
 
 TEST_F(Commands, SavingALegacyPassageProposesTheTR2Name)
 {
-    TPassageStructure& p = NewWithPoints();
+    PassageData& p = NewWithPoints();
     p.FileName = dir / "ROUTE.PSG";
     EXPECT_FALSE(SavePassageCommand(ws, host));
     ASSERT_EQ(prompts.dialogs.size(), 1u);
@@ -134,7 +134,7 @@ TEST_F(Commands, CloseAsksAboutUnsavedChanges)
 
 TEST_F(Commands, ExitCheckClosesSavedPassagesAndStopsOnCancel)
 {
-    TPassageStructure& a = NewWithPoints();
+    PassageData& a = NewWithPoints();
     a.FileName = dir / "a.TR2";
     std::string error;
     ASSERT_TRUE(WritePassageFile(ws, a.FileName));
@@ -153,7 +153,7 @@ TEST_F(Commands, ExitCheckClosesSavedPassagesAndStopsOnCancel)
 
 TEST_F(Commands, OpenRemembersTheFolder)
 {
-    TPassageStructure& p = NewWithPoints();
+    PassageData& p = NewWithPoints();
     ASSERT_TRUE(WritePassageFile(ws, dir / "one.TR2"));
     (void)p;
     prompts.openResults = {{dir / "one.TR2"}};

@@ -62,9 +62,9 @@ TEST(ProfilePath, WrittenRelativeAndReadBackTheSame)
 
 namespace {
 
-TWPT Record(double lat, double lon, int wpNum, std::int16_t dateType, const std::string& notes)
+PassagePoint Record(double lat, double lon, int wpNum, std::int16_t dateType, const std::string& notes)
 {
-    TWPT r;
+    PassagePoint r;
     r.Lat = lat;
     r.Lon = lon;
     r.WPNum = wpNum;
@@ -75,9 +75,9 @@ TWPT Record(double lat, double lon, int wpNum, std::int16_t dateType, const std:
     return r;
 }
 
-TPassageStructure SamplePassage()
+PassageData SamplePassage()
 {
-    TPassageStructure p;
+    PassageData p;
     p.Description = "Caf\xE9 crossing";  // Windows-1252 bytes kept as they are
     p.Created = 45123.75;
     p.Waypoints = {Record(10, -20, 1, DT_Departure, "start"), Record(11, -21, NoonWPNum, DT_ActualNoon, ""),
@@ -95,7 +95,7 @@ TPassageStructure SamplePassage()
 
 TEST(TR2File, LayoutIsByteExact)
 {
-    TPassageStructure p;
+    PassageData p;
     p.Version = "0.0.2.0";
     p.Description = "D";
     p.Created = 1.5;
@@ -128,9 +128,9 @@ TEST(TR2File, LayoutIsByteExact)
 
 TEST(TR2File, RoundTripKeepsEveryByte)
 {
-    const TPassageStructure p = SamplePassage();
+    const PassageData p = SamplePassage();
     const std::string bytes = EncodeTR2(p, "..\\boats\\b.vp");
-    TPassageStructure q;
+    PassageData q;
     std::string stored, error;
     ASSERT_TRUE(DecodeTR2(bytes, q, stored, error)) << error;
     EXPECT_EQ(stored, "..\\boats\\b.vp");
@@ -143,12 +143,12 @@ TEST(TR2File, RoundTripKeepsEveryByte)
 
 TEST(TR2File, ReadingRenumbersWaypoints)
 {
-    TPassageStructure p = SamplePassage();
+    PassageData p = SamplePassage();
     p.Waypoints[0].WPNum = 17;
     p.Waypoints[1].WPNum = 3;
     p.Waypoints[1].DateType = 50;
     p.Waypoints[2].WPNum = -99;
-    TPassageStructure q;
+    PassageData q;
     std::string stored, error;
     ASSERT_TRUE(DecodeTR2(EncodeTR2(p, ""), q, stored, error));
     EXPECT_EQ(q.Waypoints[0].WPNum, 1);
@@ -225,7 +225,7 @@ std::string LegacyFile(const LegacyOptions& o)
 
 TEST(PSGFile, ReadsTheLegacyLayout)
 {
-    TPassageStructure p;
+    PassageData p;
     SetDefaultVesselProfile(p.Profile);
     p.Profile.Displacement = 321;
     std::string error;
@@ -271,7 +271,7 @@ TEST(PSGFile, OtherVersionsHaveNoDate)
     // Version 1.01 has a two-byte date block: drop the length and date text.
     const std::size_t at = bytes.find("Jul 04 1998");
     bytes.erase(at - 2, 2 + 11);
-    TPassageStructure p;
+    PassageData p;
     SetDefaultVesselProfile(p.Profile);
     std::string error;
     ASSERT_TRUE(DecodePSG(bytes, p, 1, error)) << error;
@@ -284,7 +284,7 @@ TEST(PassageFiles, DamagedFilesFailCleanly)
 {
     TempDir dir;
     const std::string good = EncodeTR2(SamplePassage(), "");
-    const TPassageStructure sample = SamplePassage();
+    const PassageData sample = SamplePassage();
     const std::size_t countAt = 2 + sample.Version.size() + 2 + sample.Description.size() + 8 + 2;
     std::string hugeCount = good;
     hugeCount[countAt] = '\xFF';
@@ -344,14 +344,14 @@ TEST(PassageFiles, DamagedFilesFailCleanly)
 TEST(PassageFiles, OpenResolvesTheProfileAndKeepsThePathAsGiven)
 {
     TempDir dir;
-    TVessel_Profile boat;
+    VesselProfile boat;
     SetDefaultVesselProfile(boat);
     boat.VesselName = "Kestrel";
     std::string error;
     std::filesystem::create_directories(dir.path() / "Profiles");
     ASSERT_TRUE(WriteVesselProfileFile(dir / "Profiles/Kestrel.vp", boat, error)) << error;
 
-    TPassageStructure p = SamplePassage();
+    PassageData p = SamplePassage();
     p.Profile = boat;
     const std::string path = dir / "Trips/Mixed Case.Tr2";
     std::filesystem::create_directories(dir.path() / "Trips");
@@ -362,7 +362,7 @@ TEST(PassageFiles, OpenResolvesTheProfileAndKeepsThePathAsGiven)
     PassageWorkspace ws(&prompts);
     ws.SetDefaultProfileSource([] { return std::optional<std::string>(""); });
     ASSERT_TRUE(OpenPassageFile(ws, path));
-    const TPassageStructure& q = *ws.Active();
+    const PassageData& q = *ws.Active();
     EXPECT_EQ(q.FileName, path) << "the path is kept as given";
     EXPECT_TRUE(q.Saved);
     EXPECT_EQ(PassageCaption(q), "Mixed Case");
@@ -388,7 +388,7 @@ TEST(PassageFiles, FailedSaveLeavesThePreviousFile)
     TempDir dir;
     const std::string path = dir / "keep.TR2";
     WriteBytes(path, "previous contents");
-    TPassageStructure p = SamplePassage();
+    PassageData p = SamplePassage();
     p.Description = std::string(4000, 'x');
 
     // Limit the size of files this process may write, so the save fails part way.

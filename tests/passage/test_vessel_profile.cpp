@@ -14,9 +14,9 @@ using tsr2::test::WriteBytes;
 
 namespace {
 
-TVessel_Profile Sail(float length, int displacement)
+VesselProfile Sail(float length, int displacement)
 {
-    TVessel_Profile p;
+    VesselProfile p;
     SetDefaultVesselProfile(p);
     p.WaterlineLength = length;
     p.DisplacementType = static_cast<std::int16_t>(displacement);
@@ -48,7 +48,7 @@ TEST(SpeedTable, GeneratedValues)
         {"power low force 5 from aft", VT_Power, 0, PL_Low, 40, 10, 5, 5, 11},
     };
     for (const auto& c : cases) {
-        TVessel_Profile p;
+        VesselProfile p;
         SetDefaultVesselProfile(p);
         p.VesselType = static_cast<std::int16_t>(c.vesselType);
         p.DisplacementType = static_cast<std::int16_t>(c.displacement);
@@ -62,7 +62,7 @@ TEST(SpeedTable, GeneratedValues)
 
 TEST(SpeedTable, SailLeavesColumnFiveAndRowZeroAlone)
 {
-    TVessel_Profile p;
+    VesselProfile p;
     p.SpeedTable[0][1] = 9;
     p.SpeedTable[5][5] = 7;
     p.VesselType = VT_Sail;
@@ -75,7 +75,7 @@ TEST(SpeedTable, SailLeavesColumnFiveAndRowZeroAlone)
 
 TEST(SpeedTable, DefaultProfileIsLightFiftyFoot)
 {
-    TVessel_Profile p;
+    VesselProfile p;
     SetDefaultVesselProfile(p);
     EXPECT_EQ(p.VesselName, "NoName");
     EXPECT_TRUE(p.FileName.empty());
@@ -92,7 +92,7 @@ TEST(SpeedTable, DefaultProfileIsLightFiftyFoot)
 
 TEST(BoatSpeed, AnglesAndPercent)
 {
-    TVessel_Profile sail = Sail(36, DISP_Light);
+    VesselProfile sail = Sail(36, DISP_Light);
     const auto& row = sail.SpeedTable[5];  // force 4
     EXPECT_DOUBLE_EQ(BoatSpeed(4, 30, sail), row[1]) << "close to the wind the boat beats";
     EXPECT_DOUBLE_EQ(BoatSpeed(4, 45, sail), row[1]);
@@ -106,7 +106,7 @@ TEST(BoatSpeed, AnglesAndPercent)
     EXPECT_NEAR(BoatSpeed(4, 90, sail), row[2] * 0.8, 1e-6);
     EXPECT_EQ(sail.SpeedTable[5][2], row[2]) << "the table itself is unchanged";
 
-    TVessel_Profile power = sail;
+    VesselProfile power = sail;
     power.SpeedPercent = 100;
     power.VesselType = VT_Power;
     power.CruisingSpeed = 10;
@@ -157,7 +157,7 @@ TEST(VPFile, VersionOneReadsAndSavesAsVersionTwo)
 {
     const std::string v1 = VersionOneFile(50, 3.0f);
     ASSERT_EQ(v1.size(), 2u + 4 + 9 + 4 + 1 + 8 + 4 + 2 + 2 + 2 + 336 + 4 + 4 + 4 + 2 + 4 + 4 + 4);
-    TVessel_Profile p;
+    VesselProfile p;
     std::string error;
     ASSERT_EQ(DecodeVesselProfile(v1, p, error), ProfileDecode::Ok) << error;
     EXPECT_EQ(p.VesselName, "Old Timer");
@@ -175,7 +175,7 @@ TEST(VPFile, VersionOneReadsAndSavesAsVersionTwo)
     float length;
     std::memcpy(&length, v2.data() + 2 + 4 + 9 + 4 + 1 + 8, 4);
     EXPECT_EQ(length, 30.5f);
-    TVessel_Profile again;
+    VesselProfile again;
     ASSERT_EQ(DecodeVesselProfile(v2, again, error), ProfileDecode::Ok);
     EXPECT_EQ(again, p);
     EXPECT_EQ(EncodeVesselProfile(again), v2) << "version 2 round trip is byte-exact";
@@ -183,7 +183,7 @@ TEST(VPFile, VersionOneReadsAndSavesAsVersionTwo)
 
 TEST(VPFile, VersionOneWithZeroPercentKeepsStoredSpeeds)
 {
-    TVessel_Profile p;
+    VesselProfile p;
     std::string error;
     ASSERT_EQ(DecodeVesselProfile(VersionOneFile(0, 3.0f), p, error), ProfileDecode::Ok);
     EXPECT_FLOAT_EQ(p.SpeedTable[4][2], 3.0f);
@@ -212,8 +212,8 @@ TEST(VPFile, DamagedFilesAreRefusedAndLeaveTheProfile)
         {"negative name length", negative, ProfileDecode::Damaged},
     };
     for (const auto& c : cases) {
-        TVessel_Profile p = Sail(44, DISP_Racer);
-        const TVessel_Profile before = p;
+        VesselProfile p = Sail(44, DISP_Racer);
+        const VesselProfile before = p;
         std::string error;
         EXPECT_EQ(DecodeVesselProfile(c.bytes, p, error), c.result) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
@@ -225,13 +225,13 @@ TEST(VPFile, LoadFallsBackAndNeverChangesTheFile)
 {
     TempDir dir;
     const std::string folder = dir.path().string() + "/";
-    TVessel_Profile noName = Sail(33, DISP_Multihull);
+    VesselProfile noName = Sail(33, DISP_Multihull);
     noName.VesselName = "Replacement";
     std::string error;
     ASSERT_TRUE(WriteVesselProfileFile(dir / "NoName.VP", noName, error)) << error;
 
     RecordingPrompts prompts;
-    TVessel_Profile p;
+    VesselProfile p;
     EXPECT_EQ(LoadVesselProfile("", p, &prompts, folder), ProfileLoad::Defaulted);
     EXPECT_EQ(LoadVesselProfile(dir / "missing.vp", p, &prompts, folder), ProfileLoad::Defaulted);
     EXPECT_TRUE(p.FileName.empty());

@@ -20,7 +20,7 @@ protected:
         ws.Subscribe([this](const PassageEvent& e) { events.push_back(e); });
     }
 
-    TPassageStructure& Active() { return *ws.Active(); }
+    PassageData& Active() { return *ws.Active(); }
 
     // Waypoints added at (i, i); noon positions (DateType 100) inserted at the given indices.
     void Build(int waypoints, std::vector<int> noonAt = {})
@@ -28,7 +28,7 @@ protected:
         for (int i = 1; i <= waypoints; ++i) ws.AddWaypoint(i, i);
         auto& recs = Active().Waypoints;
         for (int at : noonAt) {
-            TWPT noon;
+            PassagePoint noon;
             noon.DateType = DT_ActualNoon;
             noon.WPNum = NoonWPNum;
             noon.Lat = 100 + at;
@@ -64,7 +64,7 @@ TEST_F(Workspace, AddWaypointCreatesAPassageAndNumbersAfterTheLargest)
     EXPECT_EQ(Active().Created, 45000.5);
     EXPECT_EQ(Active().Serial, 1);
     EXPECT_EQ(Active().Profile.VesselName, "NoName") << "empty default profile path gives the built-in defaults";
-    const TWPT& r = Active().Waypoints[0];
+    const PassagePoint& r = Active().Waypoints[0];
     EXPECT_EQ(r.WPNum, 1);
     EXPECT_EQ(r.Notes, "first");
     EXPECT_EQ(r.Date, 45000.5);
@@ -109,7 +109,7 @@ TEST_F(Workspace, InsertInFrontOfAWaypoint)
         Build(c.waypoints, c.noonAt);
         ASSERT_TRUE(ws.InsertWaypoint(-5, -6, c.before)) << c.what;
         EXPECT_EQ(Numbers(), c.numbers) << c.what;
-        const TWPT& r = Active().Waypoints[static_cast<std::size_t>(c.newIndex)];
+        const PassagePoint& r = Active().Waypoints[static_cast<std::size_t>(c.newIndex)];
         EXPECT_EQ(r.Lat, -5) << c.what;
         EXPECT_EQ(r.WPNum, c.before) << c.what;
         EXPECT_EQ(Active().Count, static_cast<int>(c.numbers.size())) << c.what;
@@ -213,8 +213,8 @@ TEST_F(Workspace, MoveWaypointMarksUnsavedWithoutRefresh)
 TEST_F(Workspace, CloseActivatesTheNeighbour)
 {
     for (int i = 0; i < 3; ++i) ws.NewPassage();
-    TPassageStructure* first = ws.Passage(0);
-    TPassageStructure* third = ws.Passage(2);
+    PassageData* first = ws.Passage(0);
+    PassageData* third = ws.Passage(2);
     ws.ActivatePassage(1);
     events.clear();
     ws.ClosePassage(1);
@@ -233,7 +233,7 @@ TEST_F(Workspace, CloseActivatesTheNeighbour)
 TEST_F(Workspace, ReplaceRecordsDropsPredictedNoonPositionsAndRenumbers)
 {
     Build(1);
-    std::vector<TWPT> recs(4);
+    std::vector<PassagePoint> recs(4);
     recs[1].DateType = DT_PredictedNoon;
     recs[2].DateType = DT_ActualNoon;
     recs[0].WPNum = 9;
@@ -246,9 +246,9 @@ TEST_F(Workspace, SavingASharedProfileUpdatesEveryPassageUsingIt)
 {
     tsr2::test::TempDir dir;
     const std::string vp = dir / "shared.vp";
-    TPassageStructure& a = ws.NewPassage();
-    TPassageStructure& b = ws.NewPassage();
-    TPassageStructure& c = ws.NewPassage();
+    PassageData& a = ws.NewPassage();
+    PassageData& b = ws.NewPassage();
+    PassageData& c = ws.NewPassage();
     a.Profile.FileName = b.Profile.FileName = vp;
     a.Profile.VesselName = "Shared";
     a.Profile.SpeedPercent = 70;
@@ -257,7 +257,7 @@ TEST_F(Workspace, SavingASharedProfileUpdatesEveryPassageUsingIt)
     EXPECT_EQ(b.Profile.SpeedPercent, 70);
     EXPECT_EQ(c.Profile.VesselName, "NoName");
 
-    TPassageStructure d;
+    PassageData d;
     EXPECT_EQ(ws.LoadVesselProfile(vp, d), ProfileLoad::Loaded);
     EXPECT_EQ(d.Profile.VesselName, "Shared");
     EXPECT_EQ(d.Profile.FileName, vp);

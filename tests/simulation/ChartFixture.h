@@ -5,7 +5,7 @@
 #pragma once
 
 #include "climate/PilotChart.h"
-#include "passage/Global.h"
+#include "passage/PassageRecords.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,9 +20,9 @@
 namespace tsr2::test {
 
 // A route point of a passage with its date/time class.
-inline TWPT Wp(double lat, double lon, std::int16_t dateType = DT_None, TDateTime date = 0, double time = 0)
+inline PassagePoint Wp(double lat, double lon, std::int16_t dateType = DT_None, SerialDateTime date = 0, double time = 0)
 {
-    TWPT w;
+    PassagePoint w;
     w.Lat = lat;
     w.Lon = lon;
     w.DateType = dateType;

@@ -16,9 +16,9 @@ using test::Wp;
 using test::SeaCell;
 
 // 6 knots in every wind but force 4 (5 knots) and a calm.
-TVessel_Profile SixKnots()
+VesselProfile SixKnots()
 {
-    TVessel_Profile p;
+    VesselProfile p;
     SetDefaultVesselProfile(p);
     p.SpeedPercent = 100;
     p.MinimumSpeed = 0;
@@ -45,9 +45,9 @@ protected:
         source = MakePilotChartSource(charts.Folder());
         sim = std::make_unique<PassageSimulator>(*source);
     }
-    InstantReportTotals Simulate(std::vector<TWPT> wps, const TVessel_Profile& profile = SixKnots())
+    InstantReportTotals Simulate(std::vector<PassagePoint> wps, const VesselProfile& profile = SixKnots())
     {
-        TPassageStructure p;
+        PassageData p;
         p.Waypoints = std::move(wps);
         p.SyncCount();
         p.Profile = profile;

@@ -36,7 +36,7 @@ protected:
         source = MakePilotChartSource(kShare + "Pilot Chart Data/");
         sim = std::make_unique<PassageSimulator>(*source);
     }
-    std::unique_ptr<TPassageStructure> Load(const std::string& path)
+    std::unique_ptr<PassageData> Load(const std::string& path)
     {
         std::string error;
         auto p = ReadPassageFile(path, error, nullptr, kShare, NowDateTime());
@@ -116,11 +116,11 @@ TEST_F(SamplePassages, EveryMonthCanBeSailedInMonthMode)
 TEST_F(SamplePassages, ACrossingOverLandReportsTheFirstDrySegment)
 {
     // Across the Great Plains.
-    TPassageStructure p;
+    PassageData p;
     const auto sample = Load(kShare + "Sample Passages/Newport to Bermuda.TR2");
     ASSERT_TRUE(sample);
     p.Profile = sample->Profile;
-    TWPT a, b;
+    PassagePoint a, b;
     a.Lat = 40.0;
     a.Lon = -100.0;
     b.Lat = 35.0;

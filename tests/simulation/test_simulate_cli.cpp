@@ -39,12 +39,12 @@ protected:
     }
 
     std::string Write(const std::string& name, std::vector<std::pair<double, double>> points,
-                      TDateTime departure = 0)
+                      SerialDateTime departure = 0)
     {
-        TPassageStructure p;
+        PassageData p;
         SetDefaultVesselProfile(p.Profile);
         for (auto [lat, lon] : points) {
-            TWPT w;
+            PassagePoint w;
             w.Lat = lat;
             w.Lon = lon;
             w.Date = EncodeDate(2024, 3, 1);

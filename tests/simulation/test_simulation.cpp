@@ -26,9 +26,9 @@ constexpr double kDeg = 3.14159265358979323846 / 180;
 
 // A sail boat whose speed depends only on the wind force: 0 in a calm (force 0),
 // 5 knots in force 4, 10 knots in force 6, 6 knots otherwise, at every angle.
-TVessel_Profile TestProfile(std::int16_t type = VT_Sail, float minimum = 0)
+VesselProfile TestProfile(std::int16_t type = VT_Sail, float minimum = 0)
 {
-    TVessel_Profile p;
+    VesselProfile p;
     SetDefaultVesselProfile(p);
     p.VesselType = type;
     p.SpeedPercent = 100;
@@ -41,9 +41,9 @@ TVessel_Profile TestProfile(std::int16_t type = VT_Sail, float minimum = 0)
     return p;
 }
 
-TPassageStructure Passage(std::vector<TWPT> wps, const TVessel_Profile& profile)
+PassageData Passage(std::vector<PassagePoint> wps, const VesselProfile& profile)
 {
-    TPassageStructure p;
+    PassageData p;
     p.Waypoints = std::move(wps);
     p.SyncCount();
     p.Profile = profile;
@@ -76,7 +76,7 @@ protected:
         source = std::make_unique<RecordingSource>(charts.Folder());
         sim = std::make_unique<PassageSimulator>(*source);
     }
-    std::string Run(const TPassageStructure& p)
+    std::string Run(const PassageData& p)
     {
         if (!sim) Open();
         return sim->SimulatePassage(p, settings);
@@ -202,7 +202,7 @@ TEST_F(Simulation, NoCurrentAtFiveDegreesOrWhenCurrentsAreOff)
 TEST_F(Simulation, MinimumSpeedReplacesSlowerSpeedsAndCountsAsMotoring)
 {
     charts.WriteUniform(1, SeaCell(0, 0.5));  // force 0: the table gives 0 knots
-    const auto wps = std::vector<TWPT>{Wp(0.5, 0.2), Wp(0.5, 0.8)};
+    const auto wps = std::vector<PassagePoint>{Wp(0.5, 0.2), Wp(0.5, 0.8)};
 
     ASSERT_EQ(Run(Passage(wps, TestProfile(VT_Sail, 2))), "");
     const TPoints a = sim->Points()[0];
@@ -230,7 +230,7 @@ TEST_F(Simulation, DateModeReadsTheMonthInWhichEachSegmentStarts)
     // January: force 4 (5 kn); February: force 6 (10 kn). Wind abeam.
     charts.WriteUniform(1, SeaCell(0, 15));
     charts.WriteUniform(2, SeaCell(0, 25));
-    const TDateTime depart = EncodeDate(2024, 1, 31) + 20.0 / 24;
+    const SerialDateTime depart = EncodeDate(2024, 1, 31) + 20.0 / 24;
     // Grid points at 1, 2 and 3 E split the legs into half-degree pieces (about 30 NM, 6 h).
     ASSERT_EQ(Run(Passage({Wp(0.5, 0.5, DT_Departure, depart), Wp(0.5, 1.5), Wp(0.5, 3.5)}, TestProfile())),
               "");
@@ -249,7 +249,7 @@ TEST_F(Simulation, ADelayOverMidnightChangesTheMonthFromTheNextSegmentOn)
 {
     charts.WriteUniform(1, SeaCell(0, 15));
     charts.WriteUniform(2, SeaCell(0, 25));
-    const TDateTime depart = EncodeDate(2024, 1, 31) + 12.0 / 24;
+    const SerialDateTime depart = EncodeDate(2024, 1, 31) + 12.0 / 24;
     // Point 2 is reached about 18:00 on 31 January and waits 10 hours there.
     ASSERT_EQ(Run(Passage({Wp(0.5, 0.5, DT_Departure, depart), Wp(0.5, 1.0, DT_DelayTime, 0, 10.0 / 24),
                            Wp(0.5, 1.5)},
@@ -268,7 +268,7 @@ TEST_F(Simulation, MonthModeUsesTheSelectedMonthWhateverTheClock)
 {
     charts.WriteUniform(3, SeaCell(0, 25));
     settings.Month = 3;
-    const TDateTime created = EncodeDate(2024, 1, 31) + 20.0 / 24;
+    const SerialDateTime created = EncodeDate(2024, 1, 31) + 20.0 / 24;
     ASSERT_EQ(Run(Passage({Wp(0.5, 0.5, DT_None, created), Wp(0.5, 3.5)}, TestProfile())), "");
     for (const auto& r : source->reads) EXPECT_EQ(r.month, 3);
     for (const auto& s : Segments()) EXPECT_FLOAT_EQ(s.WindSpeed, 25);
@@ -279,11 +279,11 @@ TEST_F(Simulation, MonthModeUsesTheSelectedMonthWhateverTheClock)
 TEST_F(Simulation, DepartureDatesOnLaterPointsMakeTheVesselWaitButNeverGoBack)
 {
     charts.WriteUniform(1, SeaCell(0, 15));
-    const TDateTime depart = EncodeDate(2024, 1, 10);
+    const SerialDateTime depart = EncodeDate(2024, 1, 10);
     const double leg = kEastD / 5 / 24;  // days per half-degree piece at 5 knots
     struct Case {
-        TDateTime second;  // departure date on the second point
-        TDateTime expectedLeft;
+        SerialDateTime second;  // departure date on the second point
+        SerialDateTime expectedLeft;
         const char* what;
     };
     const Case cases[] = {
@@ -320,8 +320,8 @@ TEST_F(Simulation, InsertedPointsNeverChangeTheClock)
 TEST_F(Simulation, NoonPositionsStartFromTheLastActualNoonPosition)
 {
     charts.WriteUniform(1, SeaCell(0, 25));  // force 6: 10 knots, wind abeam
-    const TDateTime depart = EncodeDate(2024, 1, 10) + 8.0 / 24;
-    const TDateTime noon = EncodeDate(2024, 1, 12) + 0.5;
+    const SerialDateTime depart = EncodeDate(2024, 1, 10) + 8.0 / 24;
+    const SerialDateTime noon = EncodeDate(2024, 1, 12) + 0.5;
     // Along the parallel 0.5 N from 0.5 E; an actual noon position at 2.5 E.
     ASSERT_EQ(Run(Passage({Wp(0.5, 0.5, DT_Departure, depart), Wp(0.5, 2.5, DT_ActualNoon, noon),
                            Wp(0.5, 9.5)},
@@ -350,7 +350,7 @@ TEST_F(Simulation, NoonPositionsStartFromTheLastActualNoonPosition)
 TEST_F(Simulation, NoonPositionsFollowTheClockAcrossSegmentsAndTheLastSegment)
 {
     charts.WriteUniform(1, SeaCell(0, 25));  // 10 knots
-    const TDateTime depart = EncodeDate(2024, 1, 10);  // midnight
+    const SerialDateTime depart = EncodeDate(2024, 1, 10);  // midnight
     ASSERT_EQ(Run(Passage({Wp(0.5, 0.5, DT_Departure, depart), Wp(0.5, 20.5)}, TestProfile())), "");
     const auto all = sim->AllNoonPositions();
     // 20 degrees at 10 knots is five days: noons on days 0..4 after departure.
@@ -365,7 +365,7 @@ TEST_F(Simulation, NoonPositionsFollowTheClockAcrossSegmentsAndTheLastSegment)
 TEST_F(Simulation, TheLastSegmentGetsItsNoonPositionsToo)
 {
     charts.WriteUniform(1, SeaCell(0, 15));  // 5 knots
-    const TDateTime depart = EncodeDate(2024, 1, 10) + 0.25;  // 06:00
+    const SerialDateTime depart = EncodeDate(2024, 1, 10) + 0.25;  // 06:00
     ASSERT_EQ(Run(Passage({Wp(0.5, 0.2, DT_Departure, depart), Wp(0.5, 0.8)}, TestProfile())), "");
     ASSERT_EQ(sim->Count(), 2u);
     const auto noons = sim->NoonPositions(0);
@@ -413,7 +413,7 @@ TEST_F(Simulation, NoDataNamesTheMidpointAndKeepsEarlierSegments)
     g5.At(0.5, 2.5) = LandCell();
     charts.Write(1, g);
     charts.Write(1, g5);
-    const TDateTime depart = EncodeDate(2024, 1, 10);
+    const SerialDateTime depart = EncodeDate(2024, 1, 10);
     // Legs of one degree (under the 60 NM step): only grid points at 1, 2 and 3 E.
     const auto err = Run(Passage(
         {Wp(0.5, 0.5, DT_Departure, depart), Wp(0.5, 1.5), Wp(0.5, 2.5), Wp(0.5, 3.5)}, TestProfile()));
@@ -572,7 +572,7 @@ TEST_F(Simulation, TheStepsCalledDirectlyMatchTheWholeSimulation)
     // The optimiser's way: load a route, split it, sail it.
     charts.WriteUniform(1, SeaCell(45, 15));
     charts.WriteUniform(2, SeaCell(45, 25));
-    const TDateTime depart = EncodeDate(2024, 1, 30);
+    const SerialDateTime depart = EncodeDate(2024, 1, 30);
     ASSERT_EQ(Run(Passage({Wp(0.5, 0.5, DT_Departure, depart), Wp(3.2, 9.7)}, TestProfile())), "");
     const std::vector<TPoints> whole = sim->Points();
 
@@ -594,7 +594,7 @@ TEST_F(Simulation, TheStepsCalledDirectlyMatchTheWholeSimulation)
 TEST_F(Simulation, DatesNoCalendarHoldsNeitherHangNorFail)
 {
     charts.WriteUniform(1, SeaCell(0, 15));
-    for (const TDateTime bad : {1e300, -1e300, std::nan("")}) {
+    for (const SerialDateTime bad : {1e300, -1e300, std::nan("")}) {
         EXPECT_EQ(Run(Passage({Wp(0.5, 0.5, DT_Departure, bad), Wp(0.5, 3.5, DT_ActualNoon, bad)}, TestProfile())),
                   "");
         EXPECT_EQ(sim->Month(), 1);
@@ -608,7 +608,7 @@ TEST_F(Simulation, DamagedPassagesEndWithAMessage)
     const double nan = std::nan("");
     const struct {
         const char* what;
-        std::vector<TWPT> wps;
+        std::vector<PassagePoint> wps;
         float minimum;
         const char* expected;  // start of the message
     } cases[] = {

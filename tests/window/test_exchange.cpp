@@ -324,7 +324,7 @@ private slots:
         tsr2::PassageWorkspace& ws = w.Workspace();
         QCOMPARE(ws.PassageCount(), 2);
         QCOMPARE(ws.ActiveIndex(), 1);
-        const tsr2::TPassageStructure& p = *ws.Active();
+        const tsr2::PassageData& p = *ws.Active();
         QCOMPARE(Q(p.Description), QStringLiteral("Bay run"));
         QVERIFY(p.FileName.empty());
         QVERIFY(!p.Saved);
@@ -388,7 +388,7 @@ private slots:
         f.write(bytes);
         f.close();
         tsr2::PassageWorkspace& ws = w.Workspace();
-        tsr2::TPassageStructure* before = ws.Active();
+        tsr2::PassageData* before = ws.Active();
         const auto records = before->Waypoints;
         prompts_->openResults.push_back({file.toStdString()});
         w.Command("miImportMaxSea")->trigger();

@@ -2,7 +2,7 @@
 // *.passage sources, written with the program's own file writers.
 //   tsr2_samplepassages SOURCE_DIR SHARE_DIR
 #include "passage/Encoding.h"
-#include "passage/Global.h"
+#include "passage/PassageRecords.h"
 #include "passage/PassageFile.h"
 #include "passage/VesselProfile.h"
 
@@ -33,7 +33,7 @@ std::string Trim(const std::string& s)
     std::exit(1);
 }
 
-TDateTime ParseDateTime(const std::string& text, const std::string& where)
+SerialDateTime ParseDateTime(const std::string& text, const std::string& where)
 {
     int y, mo, d, h = 0, mi = 0;
     if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d", &y, &mo, &d, &h, &mi) < 3 || mo < 1 || mo > 12 || d < 1 ||
@@ -55,8 +55,8 @@ double Number(const std::string& text, const std::string& where)
 
 struct Sample {
     std::string title, profileName;
-    TPassageStructure passage;
-    TDateTime departure = 0;
+    PassageData passage;
+    SerialDateTime departure = 0;
 };
 
 Sample Parse(const fs::path& file)
@@ -64,9 +64,9 @@ Sample Parse(const fs::path& file)
     std::ifstream in(file);
     if (!in) Fail(file.string(), "can not be read");
     Sample s;
-    TVessel_Profile& v = s.passage.Profile;
+    VesselProfile& v = s.passage.Profile;
     SetDefaultVesselProfile(v);
-    TDateTime created = EncodeDate(2025, 1, 1) + 0.5;
+    SerialDateTime created = EncodeDate(2025, 1, 1) + 0.5;
     std::string line;
     int lineNo = 0;
     std::vector<std::pair<std::string, std::string>> settings;
@@ -80,7 +80,7 @@ Sample Parse(const fs::path& file)
             std::istringstream nums(line.substr(3, bar == std::string::npos ? std::string::npos : bar - 3));
             std::string lat, lon;
             nums >> lat >> lon;
-            TWPT r;
+            PassagePoint r;
             r.Lat = Number(lat, where);
             r.Lon = Number(lon, where);
             if (std::fabs(r.Lat) > 90 || std::fabs(r.Lon) > 180) Fail(where, "position out of range");
@@ -156,7 +156,7 @@ int main(int argc, char** argv)
     if (ec) Fail(samples.string(), ec.message());
 
     std::string error;
-    TVessel_Profile noName;
+    VesselProfile noName;
     SetDefaultVesselProfile(noName);
     noName.Created = EncodeDate(2025, 1, 1) + 0.5;  // fixed, so builds are reproducible
     if (!WriteVesselProfileFile((share / "NoName.VP").string(), noName, error)) Fail("NoName.VP", error);

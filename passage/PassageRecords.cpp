@@ -1,4 +1,4 @@
-#include "passage/Global.h"
+#include "passage/PassageRecords.h"
 
 #include <cmath>
 #include <cstdio>
@@ -76,13 +76,13 @@ const char* DateTypeText(int dateType)
     }
 }
 
-void RenumberWaypoints(TPassageStructure& passage)
+void RenumberWaypoints(PassageData& passage)
 {
     std::int32_t n = 0;
     for (auto& r : passage.Waypoints) r.WPNum = IsNoonPosition(r) ? NoonWPNum : ++n;
 }
 
-int WaypointCount(const TPassageStructure& passage)
+int WaypointCount(const PassageData& passage)
 {
     int n = 0;
     for (const auto& r : passage.Waypoints)
@@ -90,7 +90,7 @@ int WaypointCount(const TPassageStructure& passage)
     return n;
 }
 
-int IndexOfWaypoint(const TPassageStructure& passage, int wpNum)
+int IndexOfWaypoint(const PassageData& passage, int wpNum)
 {
     if (wpNum <= 0) return -1;
     for (std::size_t i = 0; i < passage.Waypoints.size(); ++i)
@@ -98,7 +98,7 @@ int IndexOfWaypoint(const TPassageStructure& passage, int wpNum)
     return -1;
 }
 
-std::string PassageCaption(const TPassageStructure& passage)
+std::string PassageCaption(const PassageData& passage)
 {
     if (passage.FileName.empty()) return "Untitled";
     std::string name = passage.FileName;
@@ -137,18 +137,18 @@ void CivilFromDays(long long z, int& y, int& m, int& d)
 constexpr long long UnixEpochDay = 25569;  // 1970-01-01 as a date-time
 }  // namespace
 
-TDateTime EncodeDate(int year, int month, int day)
+SerialDateTime EncodeDate(int year, int month, int day)
 {
     return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
                                UnixEpochDay);
 }
 
-void DecodeDate(TDateTime value, int& year, int& month, int& day)
+void DecodeDate(SerialDateTime value, int& year, int& month, int& day)
 {
     CivilFromDays(static_cast<long long>(std::floor(value)) - UnixEpochDay, year, month, day);
 }
 
-std::string DateTimeText(TDateTime value)
+std::string DateTimeText(SerialDateTime value)
 {
     if (!std::isfinite(value) || std::fabs(value) > 3.0e6) return "invalid date";
     long long minutes = std::llround(value * 1440.0);
@@ -161,7 +161,7 @@ std::string DateTimeText(TDateTime value)
     return buf;
 }
 
-TDateTime NowDateTime()
+SerialDateTime NowDateTime()
 {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};

@@ -11,7 +11,7 @@
 namespace tsr2 {
 
 // Date-time: days since 1899-12-30, the time of day as the fraction.
-using TDateTime = double;
+using SerialDateTime = double;
 
 // An 80-bit x87 extended float kept as its 10 raw bytes (little-endian), so that
 // values read from a file are written back bit for bit.
@@ -23,7 +23,7 @@ struct Float80 {
     bool operator==(const Float80&) const = default;
 };
 
-// Date/time classes of a route point (TWPT::DateType).
+// Date/time classes of a route point (PassagePoint::DateType).
 constexpr std::int16_t DT_None = 0;
 constexpr std::int16_t DT_DelayTime = 1;
 constexpr std::int16_t DT_Departure = 2;
@@ -38,13 +38,13 @@ constexpr std::int32_t NoonWPNum = -99;
 const char* DateTypeText(int dateType);
 
 // One route point of a passage: a waypoint or a user-entered noon position.
-struct TWPT {
+struct PassagePoint {
     double Lat = 0;               // decimal degrees, north positive
     double Lon = 0;               // decimal degrees, east positive
     std::int32_t WPNum = 0;       // 1-based among waypoints; NoonWPNum for noon positions
     std::string Notes;
     double Time = 0;              // time of day (fraction), or the delay in days for DT_DelayTime
-    TDateTime Date = 0;
+    SerialDateTime Date = 0;
     std::int16_t DateType = DT_None;
     std::string Reserved1;
     std::string Reserved2;
@@ -53,16 +53,16 @@ struct TWPT {
     Float80 Reserved5;
     Float80 Reserved6;
 
-    bool operator==(const TWPT&) const = default;
+    bool operator==(const PassagePoint&) const = default;
 };
 
 // Any class above 49 is a noon position; everything else is a waypoint.
-inline bool IsNoonPosition(const TWPT& r) { return r.DateType > 49; }
+inline bool IsNoonPosition(const PassagePoint& r) { return r.DateType > 49; }
 
 // Speed table: row = Beaufort force + 1 (row 0 unused), column = wind angle (column 0 unused).
 constexpr int SpeedRows = 14;
 constexpr int SpeedCols = 6;
-using TSpeedTable = std::array<std::array<float, SpeedCols>, SpeedRows>;
+using BoatSpeedTable = std::array<std::array<float, SpeedCols>, SpeedRows>;
 
 // Vessel types and their options.
 constexpr std::int16_t VT_Sail = 1;
@@ -77,16 +77,16 @@ constexpr std::int16_t PL_High = 2;
 
 // The vessel profile. Speeds in knots, lengths in feet. Zero-filled when
 // constructed; SetDefaultVesselProfile (passage/VesselProfile.h) gives the defaults.
-struct TVessel_Profile {
+struct VesselProfile {
     std::string FileName;          // the .VP file, "" when never saved
     std::string VesselName;
     std::string ExtraText1;
-    TDateTime Created = 0;
+    SerialDateTime Created = 0;
     float WaterlineLength = 0;
     std::int16_t DisplacementType = 0;
     std::int16_t VesselType = 0;
     std::int16_t SpeedPercent = 0;
-    TSpeedTable SpeedTable{};
+    BoatSpeedTable SpeedTable{};
     float CruisingSpeed = 0;
     std::string ExtraText2;
     float FuelRate = 0;
@@ -95,7 +95,7 @@ struct TVessel_Profile {
     float ExtraValue = 0;
     float Displacement = 0;
 
-    bool operator==(const TVessel_Profile&) const = default;
+    bool operator==(const VesselProfile&) const = default;
 };
 
 // Version text of every passage this program creates.
@@ -103,17 +103,17 @@ constexpr const char* PassageVersion = "0.0.2.0";
 
 // One open passage. Count always equals Waypoints.size(); the workspace
 // operations keep it so (call SyncCount after editing Waypoints directly).
-struct TPassageStructure {
+struct PassageData {
     bool Saved = false;
     std::string FileName;          // path as given by the user; "" for a passage never saved
     std::string Version = PassageVersion;
     std::string Description;
-    TDateTime Created = 0;
-    std::vector<TWPT> Waypoints;
+    SerialDateTime Created = 0;
+    std::vector<PassagePoint> Waypoints;
     std::int16_t Count = 0;
     std::int16_t LegacyWord = 0;
-    TDateTime DepartureDate = 0;
-    TVessel_Profile Profile;
+    SerialDateTime DepartureDate = 0;
+    VesselProfile Profile;
     std::int32_t Serial = 0;
 
     void SyncCount() { Count = static_cast<std::int16_t>(Waypoints.size()); }
@@ -123,26 +123,26 @@ struct TPassageStructure {
 constexpr int MaxPassageRecords = 32767;
 
 // Numbers the waypoints 1, 2, 3 ... in array order and gives noon positions NoonWPNum.
-void RenumberWaypoints(TPassageStructure& passage);
+void RenumberWaypoints(PassageData& passage);
 
 // Number of waypoints (records that are not noon positions).
-int WaypointCount(const TPassageStructure& passage);
+int WaypointCount(const PassageData& passage);
 
 // Index of the record carrying waypoint number `wpNum`, or -1.
-int IndexOfWaypoint(const TPassageStructure& passage, int wpNum);
+int IndexOfWaypoint(const PassageData& passage, int wpNum);
 
 // Tab caption of a passage: its file name without folder and extension (the text
 // before the last "."), "Untitled" when it has no file.
-std::string PassageCaption(const TPassageStructure& passage);
+std::string PassageCaption(const PassageData& passage);
 
 // Current local time as a date-time.
-TDateTime NowDateTime();
+SerialDateTime NowDateTime();
 
 // Date-time from a calendar date and back (proleptic Gregorian, local time).
-TDateTime EncodeDate(int year, int month, int day);
-void DecodeDate(TDateTime value, int& year, int& month, int& day);
+SerialDateTime EncodeDate(int year, int month, int day);
+void DecodeDate(SerialDateTime value, int& year, int& month, int& day);
 
 // "YYYY-MM-DD HH:MM" of a date-time (rounded to the minute).
-std::string DateTimeText(TDateTime value);
+std::string DateTimeText(SerialDateTime value);
 
 }  // namespace tsr2
