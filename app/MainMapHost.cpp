@@ -2,7 +2,7 @@
 
 #include "app/UiPrompts.h"
 #include "app/core/Settings.h"
-#include "climate/PPRoute.h"
+#include "climate/PassageSimulator.h"
 #include "passage/Passage.h"
 #include "reports/InstantReportWindow.h"
 
@@ -57,7 +57,7 @@ std::vector<tsr2::TrackPoint> MainMapHost::trackPoints() const
     std::vector<tsr2::TrackPoint> out;
     const auto& pts = tsr2::ProgramSimulator().Points();
     out.reserve(pts.size());
-    for (const tsr2::TPoints& s : pts) {
+    for (const tsr2::SimulationPoint& s : pts) {
         tsr2::TrackPoint t;
         t.lat = double(s.Lat);
         t.lon = double(s.Lon);

@@ -15,7 +15,7 @@
 #include "app/UiPrompts.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
-#include "climate/PPRoute.h"
+#include "climate/PassageSimulator.h"
 #include "passage/PassageFile.h"
 #include "reports/InstantReportWindow.h"
 

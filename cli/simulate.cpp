@@ -7,7 +7,7 @@
 #include "cli/Command.h"
 #include "cli/PassageInput.h"
 #include "climate/InstantReport.h"
-#include "climate/PPRoute.h"
+#include "climate/PassageSimulator.h"
 #include "navigation/CoordText.h"
 #include "navigation/Geodesy.h"
 #include "navigation/Units.h"

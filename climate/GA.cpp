@@ -118,9 +118,9 @@ int OptimisationParameterCode(std::string_view name)
 bool HasMeasure(int code)
 {
     switch (code) {
-    case OP_DewPoint: return kHasDewPoint<TPoints>;
+    case OP_DewPoint: return kHasDewPoint<SimulationPoint>;
     case OP_HeavyIcing:
-    case OP_LightIcing: return kHasIcing<TPoints>;
+    case OP_LightIcing: return kHasIcing<SimulationPoint>;
     default: return code >= 0 && code < OptimisationParameterCount;
     }
 }
@@ -138,7 +138,7 @@ std::string FormatOptimisationValue(int code, float value)
     return out;
 }
 
-LegMeasures MeasureLeg(std::span<const TPoints> points)
+LegMeasures MeasureLeg(std::span<const SimulationPoint> points)
 {
     LegMeasures m;
     if (points.size() < 2) return m;
@@ -146,7 +146,7 @@ LegMeasures MeasureLeg(std::span<const TPoints> points)
     // A segment whose cells had no value of a scalar does not count in that mean.
     double waveT = 0, seaT = 0, airT = 0, pressureT = 0;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        const TPoints& p = points[i];
+        const SimulationPoint& p = points[i];
         const double t = p.SegmentTime;
         T += t;
         wind += p.WindSpeed * t;

@@ -11,7 +11,7 @@
 // cell source (see OptimiserParameters::Workers).
 #pragma once
 
-#include "climate/PPRoute.h"
+#include "climate/PassageSimulator.h"
 #include "passage/PassageRecords.h"
 
 #include <cstdint>
@@ -86,7 +86,7 @@ struct LegMeasures {
     float HeavyIcing = 0;     // percent (0 unless the simulation gives it)
     float LightIcing = 0;     // percent (0 unless the simulation gives it)
 };
-LegMeasures MeasureLeg(std::span<const TPoints> points);
+LegMeasures MeasureLeg(std::span<const SimulationPoint> points);
 // The measure of one code, in single precision (0 for an unknown code).
 float MeasureValue(const LegMeasures& m, int code);
 

@@ -98,7 +98,7 @@ double InstantReportTotals::Value(int index) const
     }
 }
 
-InstantReportTotals ComputeInstantReportTotals(std::span<const TPoints> points, double fuelRate, bool useCurrents)
+InstantReportTotals ComputeInstantReportTotals(std::span<const SimulationPoint> points, double fuelRate, bool useCurrents)
 {
     InstantReportTotals r;
     if (points.size() < 2) return r;
@@ -127,7 +127,7 @@ InstantReportTotals ComputeInstantReportTotals(std::span<const TPoints> points, 
     // Segments whose cells had no wave height or sea temperature do not count in that mean.
     double waveT = 0, seaT = 0;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        const TPoints& p = points[i];
+        const SimulationPoint& p = points[i];
         const double t = p.SegmentTime;
         traveled += static_cast<double>(p.RhumbDistance) + p.BeatingExtra;
         T += t;

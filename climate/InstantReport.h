@@ -4,7 +4,7 @@
 // plain lines returned here.
 #pragma once
 
-#include "climate/PPRoute.h"
+#include "climate/PassageSimulator.h"
 #include "navigation/UnitSettings.h"
 
 #include <array>
@@ -79,7 +79,7 @@ struct InstantReportTotals {
 
 // Sums the point list of a successful simulation. Current segments are those whose
 // drift and set are both non-zero (a current setting due north is left out).
-InstantReportTotals ComputeInstantReportTotals(std::span<const TPoints> points, double fuelRate,
+InstantReportTotals ComputeInstantReportTotals(std::span<const SimulationPoint> points, double fuelRate,
                                                bool useCurrents);
 
 // One item as shown.

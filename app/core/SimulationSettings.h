@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/core/Settings.h"
-#include "climate/PPRoute.h"
+#include "climate/PassageSimulator.h"
 
 namespace tsr2 {
 

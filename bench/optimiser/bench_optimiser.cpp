@@ -3,7 +3,7 @@
 // (Cape Verde to the Windward Islands in January) with the program's pilot charts and
 // the default settings (medium accuracy, 1-degree data, currents).
 #include "climate/GA.h"
-#include "climate/PPRoute.h"
+#include "climate/PassageSimulator.h"
 #include "passage/VesselProfile.h"
 
 #include <benchmark/benchmark.h>

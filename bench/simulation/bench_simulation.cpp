@@ -5,7 +5,7 @@
 // reader built here only, which keeps one file open and makes one seek and one read
 // of a record per lookup, the classic design. At the end the ratio of the two is
 // printed for every case.
-#include "climate/PPRoute.h"
+#include "climate/PassageSimulator.h"
 #include "passage/PassageFile.h"
 #include "passage/VesselProfile.h"
 

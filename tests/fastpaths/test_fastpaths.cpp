@@ -189,9 +189,9 @@ TEST(CarriedStretchedLatitudes, GiveTheRhumbCoursesWorkedOutWithoutThem)
         sim.SplitRoute(round % 3);
         sim.SetClock(0);
         ASSERT_EQ(sim.RunSegments(1, ForceProfile()), "");
-        const std::vector<TPoints> carried = sim.Points();
+        const std::vector<SimulationPoint> carried = sim.Points();
         std::size_t used = 0;
-        for (TPoints& p : sim.Points()) {
+        for (SimulationPoint& p : sim.Points()) {
             used += std::bit_cast<std::uint64_t>(p.StretchedFor) == std::bit_cast<std::uint64_t>(double(p.Lat));
             p.StretchedFor = std::numeric_limits<double>::quiet_NaN();
         }

@@ -1,5 +1,5 @@
 // Simulation over a fuzz-built passage and fuzz-built pilot chart cells.
-#include "climate/PPRoute.h"
+#include "climate/PassageSimulator.h"
 #include "passage/VesselProfile.h"
 #include <cstdlib>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "climate/GA.h"
-#include "climate/PPRoute.h"
+#include "climate/PassageSimulator.h"
 #include "passage/VesselProfile.h"
 #include "tests/simulation/ChartFixture.h"
 

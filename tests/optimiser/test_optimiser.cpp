@@ -136,7 +136,7 @@ TEST(OptimiserParameters, NamesFormatsAndCodes)
 
 TEST(OptimiserMeasures, TimeWeightedMeansLeaveOutTheLastPoint)
 {
-    std::vector<TPoints> pts(3);
+    std::vector<SimulationPoint> pts(3);
     pts[0].SegmentTime = 1;
     pts[0].WindSpeed = 10;
     pts[0].WaveHeight = 4;
@@ -165,13 +165,13 @@ TEST(OptimiserMeasures, TimeWeightedMeansLeaveOutTheLastPoint)
     EXPECT_FLOAT_EQ(MeasureValue(m, OP_MeanWindSpeed), 17.5f);
     EXPECT_FLOAT_EQ(MeasureValue(m, 42), 0);
     // No time at all: means of zero rather than a division by zero.
-    std::vector<TPoints> still(2);
+    std::vector<SimulationPoint> still(2);
     EXPECT_EQ(MeasureLeg(still).WaveHeight, 0);
 }
 
 TEST(OptimiserMeasures, SegmentsWithoutAScalarAreLeftOutOfItsMean)
 {
-    std::vector<TPoints> pts(4);
+    std::vector<SimulationPoint> pts(4);
     for (auto& p : pts) {
         p.SegmentTime = 1;
         p.WindSpeed = 10;

@@ -138,9 +138,9 @@ TEST_F(InstantReport, MotoringBurnsFuelAtTheProfilesRate)
 }
 
 // Point lists made by hand for the averaging rules.
-TPoints Segment(float hours, float windFrom, float set = 0, float drift = 0)
+SimulationPoint Segment(float hours, float windFrom, float set = 0, float drift = 0)
 {
-    TPoints p;
+    SimulationPoint p;
     p.Kind = PK_Passage;
     p.SegmentTime = hours / 24.0;
     p.WindDirection = windFrom;
@@ -152,19 +152,19 @@ TPoints Segment(float hours, float windFrom, float set = 0, float drift = 0)
 
 TEST(InstantReportTotals, WindDirectionsAverageAsVectors)
 {
-    const std::vector<TPoints> pts = {Segment(5, 315), Segment(5, 45), TPoints{}};
+    const std::vector<SimulationPoint> pts = {Segment(5, 315), Segment(5, 45), SimulationPoint{}};
     const auto t = ComputeInstantReportTotals(pts, 1, true);
     EXPECT_EQ(FormatInstantReportItem(IR_AverageWindDirection, t, {}, true).Value, "000 Deg");
 }
 
 TEST(InstantReportTotals, OnlySegmentsWithSetAndDriftCountAsCurrent)
 {
-    const std::vector<TPoints> pts = {
+    const std::vector<SimulationPoint> pts = {
         Segment(10, 0, 90, 1.0f),  // a current
         Segment(10, 0, 0, 2.0f),   // setting due north: left out
         Segment(10, 0, 180, 0),    // no drift: left out
         Segment(30, 0, 135, 0.5f), // a current
-        TPoints{},
+        SimulationPoint{},
     };
     const auto t = ComputeInstantReportTotals(pts, 1, true);
     EXPECT_NEAR(t.CurrentTime, 40.0 / 24, 1e-9);
@@ -181,7 +181,7 @@ TEST(InstantReportTotals, OnlySegmentsWithSetAndDriftCountAsCurrent)
     EXPECT_FALSE(FormatInstantReportItem(IR_AverageCurrentDrift, off, {}, false).Available);
 
     // With currents but no current segment: 000 Deg and 0.0.
-    const std::vector<TPoints> none = {Segment(10, 0), TPoints{}};
+    const std::vector<SimulationPoint> none = {Segment(10, 0), SimulationPoint{}};
     const auto z = ComputeInstantReportTotals(none, 1, true);
     EXPECT_EQ(FormatInstantReportItem(IR_AverageCurrentSet, z, {}, true).Value, "000 Deg");
     EXPECT_EQ(FormatInstantReportItem(IR_AverageCurrentDrift, z, {}, true).Value, "0.0 Kts");
@@ -189,7 +189,7 @@ TEST(InstantReportTotals, OnlySegmentsWithSetAndDriftCountAsCurrent)
 
 TEST(InstantReportTotals, CellsWithoutWavesOrSeaTemperatureAreLeftOutOfThoseMeans)
 {
-    std::vector<TPoints> pts = {Segment(10, 0), Segment(10, 0), Segment(20, 0), TPoints{}};
+    std::vector<SimulationPoint> pts = {Segment(10, 0), Segment(10, 0), Segment(20, 0), SimulationPoint{}};
     for (auto& p : pts) p.WaveHeight = 4, p.SeaTemperature = 80;
     pts[2].SeaTemperature = 0;
     pts[2].NoScalarData = SD_SeaTemperature;
@@ -212,7 +212,7 @@ TEST(InstantReportTotals, CellsWithoutWavesOrSeaTemperatureAreLeftOutOfThoseMean
 TEST(InstantReportTotals, EmptyOrUnsailedListsGiveZeros)
 {
     EXPECT_EQ(ComputeInstantReportTotals({}, 1, true).AverageBoatSpeed, 0);
-    const std::vector<TPoints> unsailed = {TPoints{}, TPoints{}};
+    const std::vector<SimulationPoint> unsailed = {SimulationPoint{}, SimulationPoint{}};
     const auto t = ComputeInstantReportTotals(unsailed, 1, true);
     EXPECT_EQ(t.AverageBoatSpeed, 0);
     EXPECT_EQ(FormatInstantReportItem(IR_AverageBoatSpeed, t, {}, true).Value, "0.0 Kts");

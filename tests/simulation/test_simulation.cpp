@@ -1,6 +1,6 @@
 // The simulation against synthetic pilot charts whose roses are known, so that
 // speeds, distances and times can be worked out by hand.
-#include "climate/PPRoute.h"
+#include "climate/PassageSimulator.h"
 #include "navigation/Geodesy.h"
 #include "passage/VesselProfile.h"
 #include "tests/simulation/ChartFixture.h"
@@ -82,9 +82,9 @@ protected:
         return sim->SimulatePassage(p, settings);
     }
     // The segments, without the last point.
-    std::vector<TPoints> Segments() const
+    std::vector<SimulationPoint> Segments() const
     {
-        std::vector<TPoints> s(sim->Points().begin(), sim->Points().end() - 1);
+        std::vector<SimulationPoint> s(sim->Points().begin(), sim->Points().end() - 1);
         return s;
     }
 
@@ -116,7 +116,7 @@ TEST_F(Simulation, BeatingLengthensTheDistanceOnlyInsideFortyFiveDegrees)
         sim.reset();
         ASSERT_EQ(Run(Passage({Wp(0.5, 0.2), Wp(0.5, 0.8)}, TestProfile())), "");
         ASSERT_EQ(sim->Count(), 2u);
-        const TPoints& s = sim->Points()[0];
+        const SimulationPoint& s = sim->Points()[0];
         EXPECT_NEAR(static_cast<double>(s.RhumbDistance), kEastD, 1e-6);
         EXPECT_NEAR(static_cast<double>(s.RhumbCourse), 90, 1e-9);
         EXPECT_NEAR(s.DistanceTravelled, kEastD * c.factor, 1e-4);
@@ -131,7 +131,7 @@ TEST_F(Simulation, ThirtyDegreesOffTheBowSailsOneOverCosFifteenFurther)
     // Wind from the east, course about 60: the relative angle is about 30 degrees.
     charts.WriteUniform(1, SeaCell(90, 15));
     ASSERT_EQ(Run(Passage({Wp(0.2, 0.2), Wp(0.5, 0.7)}, TestProfile())), "");
-    const TPoints& s = sim->Points()[0];
+    const SimulationPoint& s = sim->Points()[0];
     const double W = s.RelativeWindAngle;
     ASSERT_NEAR(W, 30, 2);
     const double D = static_cast<double>(s.RhumbDistance);
@@ -144,7 +144,7 @@ TEST_F(Simulation, PowerBoatsNeverBeatAndAlwaysMotor)
 {
     charts.WriteUniform(1, SeaCell(90, 15));
     ASSERT_EQ(Run(Passage({Wp(0.5, 0.2), Wp(0.5, 0.8)}, TestProfile(VT_Power))), "");
-    const TPoints& s = sim->Points()[0];
+    const SimulationPoint& s = sim->Points()[0];
     EXPECT_EQ(s.BeatingExtra, 0);
     EXPECT_NEAR(s.DistanceTravelled, kEastD, 1e-4);
     EXPECT_FLOAT_EQ(s.MotoringTime, static_cast<float>(s.SegmentTime));
@@ -170,7 +170,7 @@ TEST_F(Simulation, CurrentsAddTheirComponentAlongTheCourse)
         charts.WriteUniform(1, cell);
         sim.reset();
         ASSERT_EQ(Run(Passage({Wp(0.5, 0.2), Wp(0.5, 0.8)}, TestProfile())), "");
-        const TPoints& s = sim->Points()[0];
+        const SimulationPoint& s = sim->Points()[0];
         EXPECT_NEAR(s.BoatSpeed, c.speed, 1e-5);
         EXPECT_FLOAT_EQ(s.CurrentDrift, 1.0f);
         EXPECT_FLOAT_EQ(s.CurrentSet, static_cast<float>(c.setToward));
@@ -205,14 +205,14 @@ TEST_F(Simulation, MinimumSpeedReplacesSlowerSpeedsAndCountsAsMotoring)
     const auto wps = std::vector<PassagePoint>{Wp(0.5, 0.2), Wp(0.5, 0.8)};
 
     ASSERT_EQ(Run(Passage(wps, TestProfile(VT_Sail, 2))), "");
-    const TPoints a = sim->Points()[0];
+    const SimulationPoint a = sim->Points()[0];
     EXPECT_FLOAT_EQ(a.BoatSpeed, 2.0f);
     EXPECT_NEAR(a.SegmentTime, kEastD / 2 / 24, 1e-9);
     EXPECT_FLOAT_EQ(a.MotoringTime, static_cast<float>(a.SegmentTime));
 
     // No minimum and no wind: a tenth of a knot rather than a division by zero.
     ASSERT_EQ(Run(Passage(wps, TestProfile(VT_Sail, 0))), "");
-    const TPoints b = sim->Points()[0];
+    const SimulationPoint b = sim->Points()[0];
     EXPECT_FLOAT_EQ(b.BoatSpeed, 0.1f);
     EXPECT_NEAR(b.SegmentTime, kEastD / 0.1f / 24, 1e-6);
     EXPECT_EQ(b.MotoringTime, 0);
@@ -466,7 +466,7 @@ TEST_F(Simulation, ACellWithoutAWindRoseTakesTheWindFromFiveDegrees)
     charts.Write(1, g);
     charts.Write(1, Grid5(SeaCell(0, 25)));
     ASSERT_EQ(Run(Passage({Wp(0.5, 0.2), Wp(0.5, 0.8)}, TestProfile())), "");
-    const TPoints& s = sim->Points()[0];
+    const SimulationPoint& s = sim->Points()[0];
     EXPECT_FLOAT_EQ(s.WindSpeed, 25);        // wind from the 5-degree cell
     EXPECT_FLOAT_EQ(s.SeaTemperature, 60);   // scalars still from the 1-degree cell
 }
@@ -478,7 +478,7 @@ TEST_F(Simulation, ScalarsComeFromTheCellWithTheirUnits)
     c.GalePercent = 255;  // no data
     charts.WriteUniform(1, c);
     ASSERT_EQ(Run(Passage({Wp(0.5, 0.2), Wp(0.5, 0.8)}, TestProfile())), "");
-    const TPoints& s = sim->Points()[0];
+    const SimulationPoint& s = sim->Points()[0];
     EXPECT_FLOAT_EQ(s.SeaTemperature, 77);
     EXPECT_FLOAT_EQ(s.AirTemperature, 75);
     EXPECT_FLOAT_EQ(s.WaveHeight, 6);
@@ -519,7 +519,7 @@ TEST_F(Simulation, ScalarsWithoutDataFallBackToFiveDegreesOrAreMarked)
     for (const Case& c : cases) {
         settings.DoNotUse5DegreeData = c.noFiveDegree;
         ASSERT_EQ(Run(passage), "");
-        const TPoints& s = sim->Points()[0];
+        const SimulationPoint& s = sim->Points()[0];
         SCOPED_TRACE(c.noFiveDegree ? "without 5-degree data" : "with 5-degree data");
         EXPECT_FLOAT_EQ(s.SeaTemperature, c.sea);
         EXPECT_FLOAT_EQ(s.AirTemperature, c.air);
@@ -574,7 +574,7 @@ TEST_F(Simulation, TheStepsCalledDirectlyMatchTheWholeSimulation)
     charts.WriteUniform(2, SeaCell(45, 25));
     const SerialDateTime depart = EncodeDate(2024, 1, 30);
     ASSERT_EQ(Run(Passage({Wp(0.5, 0.5, DT_Departure, depart), Wp(3.2, 9.7)}, TestProfile())), "");
-    const std::vector<TPoints> whole = sim->Points();
+    const std::vector<SimulationPoint> whole = sim->Points();
 
     const PassageSimulator::RoutePoint route[] = {{0.5, 0.5}, {3.2, 9.7}};
     sim->SetSettings(settings);

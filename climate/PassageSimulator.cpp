@@ -1,4 +1,4 @@
-#include "climate/PPRoute.h"
+#include "climate/PassageSimulator.h"
 
 #include "navigation/CoordText.h"
 #include "navigation/Geodesy.h"
@@ -14,7 +14,7 @@
 
 namespace tsr2 {
 
-static_assert(std::is_trivially_copyable_v<TPoints>, "the splitting steps move points as plain bytes");
+static_assert(std::is_trivially_copyable_v<SimulationPoint>, "the splitting steps move points as plain bytes");
 
 namespace {
 
@@ -40,7 +40,7 @@ int MonthOf(SerialDateTime t, int month)
 
 // A point for the rhumb formulas, from what grid splitting left in the record when it
 // belongs to this latitude.
-void SetRhumbPoint(geo::RhumbPoint& r, const TPoints& p, double lat, double lon)
+void SetRhumbPoint(geo::RhumbPoint& r, const SimulationPoint& p, double lat, double lon)
 {
     if (!std::isnan(lat) && std::bit_cast<std::uint64_t>(p.StretchedFor) == std::bit_cast<std::uint64_t>(lat))
         r.SetKnown(lat, lon, p.TanHalf, p.Stretched);
@@ -191,7 +191,7 @@ void PassageSimulator::SetDeparture(SerialDateTime departure)
 std::span<const NoonPosition> PassageSimulator::NoonPositions(std::size_t point) const
 {
     if (point >= points_.size()) return {};
-    const TPoints& p = points_[point];
+    const SimulationPoint& p = points_[point];
     if (p.NoonCount == 0 || std::size_t{p.NoonFirst} + p.NoonCount > noons_.size()) return {};
     return std::span<const NoonPosition>(noons_).subspan(p.NoonFirst, p.NoonCount);
 }
@@ -228,8 +228,8 @@ std::string PassageSimulator::SimulatePassage(const PassageData& passage, const 
     points_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const PassagePoint& w = passage.Waypoints[i];
-        TPoints& p = points_[i];
-        p = TPoints{};
+        SimulationPoint& p = points_[i];
+        p = SimulationPoint{};
         p.Lat = w.Lat;
         p.Lon = w.Lon;
         p.Kind = PK_Passage;
@@ -258,14 +258,14 @@ void PassageSimulator::LoadRoute(std::span<const RoutePoint> route, std::int16_t
 {
     points_.resize(route.size());
     for (std::size_t i = 0; i < route.size(); ++i) {
-        TPoints& p = points_[i];
-        p = TPoints{};
+        SimulationPoint& p = points_[i];
+        p = SimulationPoint{};
         p.Lat = route[i].Lat;
         p.Lon = route[i].Lon;
     }
     cursor_ = 0;
     if (!points_.empty()) {
-        TPoints& f = points_.front();
+        SimulationPoint& f = points_.front();
         f.DateType = firstDateType;
         f.DepartureDateTime = firstDateTime;
         f.Delay = firstDelay;
@@ -357,7 +357,7 @@ std::string PassageSimulator::RunSegments(int resolution, const VesselProfile& p
     // results there.
     auto clearFrom = [&](std::size_t first) {
         for (std::size_t j = first; j < count; ++j) {
-            TPoints& p = points_[j];
+            SimulationPoint& p = points_[j];
             p.GCDistance = p.RhumbDistance = p.RhumbCourse = 0;
             p.DistanceTravelled = p.BeatingExtra = 0;
             p.SegmentTime = 0;
@@ -371,8 +371,8 @@ std::string PassageSimulator::RunSegments(int resolution, const VesselProfile& p
     };
 
     for (std::size_t i = 0; i + 1 < count; ++i) {
-        TPoints& cur = points_[i];
-        const TPoints& next = points_[i + 1];
+        SimulationPoint& cur = points_[i];
+        const SimulationPoint& next = points_[i + 1];
 
         // 1. Midpoint; across the antimeridian the plain mean lies on the wrong side.
         const long double midLat = (cur.Lat + next.Lat) / 2;
@@ -507,7 +507,7 @@ std::string PassageSimulator::RunSegments(int resolution, const VesselProfile& p
     }
     // The last point is reached when the last segment arrives; noon positions of the
     // last segment are bounded by it.
-    TPoints& last = points_.back();
+    SimulationPoint& last = points_.back();
     last.Reached = last.Left = last.Arrival = clock_;
     return {};
 }
@@ -527,8 +527,8 @@ void PassageSimulator::ComputeNoonPositions()
     for (auto& p : points_) p.NoonFirst = p.NoonCount = 0;
 
     for (std::size_t i = s; i + 1 < count; ++i) {
-        TPoints& cur = points_[i];
-        const TPoints& next = points_[i + 1];
+        SimulationPoint& cur = points_[i];
+        const SimulationPoint& next = points_[i + 1];
         cur.NoonFirst = static_cast<std::uint32_t>(noons_.size());
         double lat = static_cast<float>(cur.Lat);
         double lon = static_cast<float>(cur.Lon);

@@ -23,7 +23,7 @@ constexpr std::uint8_t PK_Passage = 0;      // a point of the passage (waypoint 
 constexpr std::uint8_t PK_GreatCircle = 1;  // inserted by great-circle stepping
 constexpr std::uint8_t PK_GridLine = 2;     // inserted where a segment crosses a whole-degree line
 
-// Bits of TPoints::NoScalarData.
+// Bits of SimulationPoint::NoScalarData.
 constexpr std::uint8_t SD_SeaTemperature = 1;
 constexpr std::uint8_t SD_AirTemperature = 2;
 constexpr std::uint8_t SD_WaveHeight = 4;
@@ -42,7 +42,7 @@ struct NoonPosition {
 // splitting steps insert with a plain move of the tail: the notes are a view into the
 // simulator's own copy of the passage's notes, and the noon positions live in one store
 // of the simulator (read them with PassageSimulator::NoonPositions(i)).
-struct TPoints {
+struct SimulationPoint {
     long double Lat = 0;
     long double Lon = 0;            // points on meridians may lie beyond ±180
     std::uint8_t Kind = PK_Passage;
@@ -207,8 +207,8 @@ public:
 
     // --- State ---
 
-    std::vector<TPoints>& Points() { return points_; }
-    const std::vector<TPoints>& Points() const { return points_; }
+    std::vector<SimulationPoint>& Points() { return points_; }
+    const std::vector<SimulationPoint>& Points() const { return points_; }
     std::size_t Count() const { return points_.size(); }
     std::size_t& Cursor() { return cursor_; }
 
@@ -245,7 +245,7 @@ private:
 
     CellSource* cells_;
     SimulationSettings settings_;
-    std::vector<TPoints> points_;
+    std::vector<SimulationPoint> points_;
     std::vector<std::string> notes_;
     std::vector<NoonPosition> noons_;
     std::size_t cursor_ = 0;
