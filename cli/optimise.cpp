@@ -6,7 +6,7 @@
 #include "app/core/SimulationSettings.h"
 #include "cli/Command.h"
 #include "cli/PassageInput.h"
-#include "climate/GA.h"
+#include "climate/RouteOptimiser.h"
 #include "climate/PassageSimulator.h"
 #include "navigation/CoordText.h"
 #include "navigation/Geodesy.h"

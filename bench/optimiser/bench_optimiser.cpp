@@ -2,7 +2,7 @@
 // 50 x 101 + 1 = 5051 simulations of one leg, on a real ocean leg of about 1,800 NM
 // (Cape Verde to the Windward Islands in January) with the program's pilot charts and
 // the default settings (medium accuracy, 1-degree data, currents).
-#include "climate/GA.h"
+#include "climate/RouteOptimiser.h"
 #include "climate/PassageSimulator.h"
 #include "passage/VesselProfile.h"
 

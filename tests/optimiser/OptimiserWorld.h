@@ -2,7 +2,7 @@
 // so that the better route is known in advance.
 #pragma once
 
-#include "climate/GA.h"
+#include "climate/RouteOptimiser.h"
 #include "climate/PassageSimulator.h"
 #include "passage/VesselProfile.h"
 #include "tests/simulation/ChartFixture.h"

@@ -1,6 +1,6 @@
 // The route optimiser on synthetic pilot charts (where the better route is known) and,
 // for plausibility, on the program's real pilot charts when they have been built.
-#include "climate/GA.h"
+#include "climate/RouteOptimiser.h"
 #include "navigation/Geodesy.h"
 #include "navigation/Units.h"
 #include "passage/Passage.h"

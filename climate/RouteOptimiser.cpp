@@ -1,4 +1,4 @@
-#include "climate/GA.h"
+#include "climate/RouteOptimiser.h"
 
 #include "navigation/Geodesy.h"
 #include "navigation/Units.h"
