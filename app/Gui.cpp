@@ -2,7 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
-#include "app/Splash.h"
+#include "app/SplashScreen.h"
 #include "app/core/Settings.h"
 
 #include <QAction>
@@ -86,12 +86,12 @@ int RunGui(int argc, char** argv)
     QApplication::setApplicationVersion(ProgramVersion());
     QApplication::setQuitOnLastWindowClosed(false);
 
-    TFSplash splash;
+    SplashScreen splash;
     splash.show();
     splash.repaint();
     QApplication::processEvents();
 
-    QApplication::setApplicationDisplayName(QString::fromLatin1(TFMain::kCaption));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(MainWindow::kCaption));
 
     const QString file = args.files.empty() ? QString() : QString::fromLocal8Bit(args.files.front().c_str());
     SingleInstance instance;
@@ -101,20 +101,20 @@ int RunGui(int argc, char** argv)
         if (!args.startupTime && args.screenshot.isEmpty()) return 0;
     }
 
-    TFMain::Options opts;
+    MainWindow::Options opts;
     opts.commandLineFile = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
-    TFMain w(opts);
-    QObject::connect(&instance, &SingleInstance::fileReceived, &w, &TFMain::OpenFromOtherInstance);
+    MainWindow w(opts);
+    QObject::connect(&instance, &SingleInstance::fileReceived, &w, &MainWindow::OpenFromOtherInstance);
     QObject::connect(&instance, &SingleInstance::activateRequested, &w, [&w]() {
         if (w.isMinimized()) w.showNormal();
         w.show();
         w.raise();
         w.activateWindow();
     });
-    QObject::connect(&w, &TFMain::closed, &app, &QApplication::quit);
+    QObject::connect(&w, &MainWindow::closed, &app, &QApplication::quit);
 
     if (args.startupTime || !args.screenshot.isEmpty()) {
-        QObject::connect(&w, &TFMain::mapShown, &app, [&]() {
+        QObject::connect(&w, &MainWindow::mapShown, &app, [&]() {
             const double ms = MsSinceProcessStart();
             // The picture shows the instant report beside the map as well.
             if (!args.screenshot.isEmpty()) w.Command(QStringLiteral("tbInstantReport"))->setChecked(true);

@@ -10,7 +10,7 @@
 
 namespace tsr2::app {
 
-MainMapHost::MainMapHost(tsr2::PassageWorkspace& ws, TfInstantReport& ir, UiPrompts& prompts)
+MainMapHost::MainMapHost(tsr2::PassageWorkspace& ws, InstantReportWindow& ir, UiPrompts& prompts)
     : ws_(ws), ir_(ir), prompts_(prompts)
 {
 }

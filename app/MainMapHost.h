@@ -8,12 +8,12 @@
 
 namespace tsr2::app {
 
-class TfInstantReport;
+class InstantReportWindow;
 class UiPrompts;
 
 class MainMapHost : public tsr2::MapHost {
 public:
-    MainMapHost(tsr2::PassageWorkspace& ws, TfInstantReport& ir, UiPrompts& prompts);
+    MainMapHost(tsr2::PassageWorkspace& ws, InstantReportWindow& ir, UiPrompts& prompts);
 
     std::function<int()> month;  // the pilot chart month in force
 
@@ -34,7 +34,7 @@ public:
 
 private:
     tsr2::PassageWorkspace& ws_;
-    TfInstantReport& ir_;
+    InstantReportWindow& ir_;
     UiPrompts& prompts_;
 };
 

@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "app/About.h"
+#include "app/AboutBox.h"
 #include "app/DateChooser.h"
 #include "app/ExchangeCommands.h"
 #include "app/FileCommands.h"
@@ -74,11 +74,11 @@ const OverlayItem kOverlayItems[] = {
 
 }  // namespace
 
-TFMain::TFMain() : TFMain(Options{}) {}
+MainWindow::MainWindow() : MainWindow(Options{}) {}
 
-TFMain::TFMain(const Options& options, QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(parent)
 {
-    setObjectName(QStringLiteral("TFMain"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString::fromLatin1(kCaption));
     setMinimumSize(200, 200);
 
@@ -138,14 +138,14 @@ TFMain::TFMain(const Options& options, QWidget* parent) : QMainWindow(parent)
     setCentralWidget(central);
 
     buttonTimer_.setInterval(100);
-    connect(&buttonTimer_, &QTimer::timeout, this, &TFMain::ButtonTimerTick);
+    connect(&buttonTimer_, &QTimer::timeout, this, &MainWindow::ButtonTimerTick);
     npTimer_.setInterval(100);
     connect(&npTimer_, &QTimer::timeout, this, [this]() {
         npTimer_.stop();
         NoonPositionsAction();
     });
 
-    ir_ = new TfInstantReport(ws_, *prompts_, this);
+    ir_ = new InstantReportWindow(ws_, *prompts_, this);
     ir_->month = [this]() { return month_->Month(); };
     ir_->otherViewers = [this]() { return actions_["tbDisplayNoonPositions"]->isChecked(); };
     ir_->repaintMap = [this]() { map_->update(); };
@@ -171,19 +171,19 @@ TFMain::TFMain(const Options& options, QWidget* parent) : QMainWindow(parent)
     });
     connect(tabs_, &PassageTabs::tabMenuRequested, this,
             [this](int, const QPoint& pos) { passageMenu_->popup(pos); });
-    connect(month_, &MonthControl::monthChanged, this, &TFMain::OnMonthChanged);
+    connect(month_, &MonthControl::monthChanged, this, &MainWindow::OnMonthChanged);
 
     // Keys are the window's before its controls'.
     qApp->installEventFilter(this);
 }
 
-TFMain::~TFMain()
+MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
     ws_.Unsubscribe(observerId_);
 }
 
-QAction* TFMain::Add(const QString& name, const QString& text, const QKeySequence& key, const QString& icon)
+QAction* MainWindow::Add(const QString& name, const QString& text, const QKeySequence& key, const QString& icon)
 {
     auto* a = new QAction(text, this);
     a->setObjectName(name);
@@ -193,13 +193,13 @@ QAction* TFMain::Add(const QString& name, const QString& text, const QKeySequenc
     return a;
 }
 
-void TFMain::Disable(const QStringList& names)
+void MainWindow::Disable(const QStringList& names)
 {
     for (const QString& n : names)
         if (QAction* a = actions_.value(n)) a->setEnabled(false);
 }
 
-void TFMain::BuildActions()
+void MainWindow::BuildActions()
 {
     // File
     connect(Add("miNewPassage", "&New Passage", QKeySequence("Ctrl+N"), "new"), &QAction::triggered, this,
@@ -219,13 +219,13 @@ void TFMain::BuildActions()
     connect(Add("miExportKML", "&KML", QKeySequence("Ctrl+K")), &QAction::triggered, this,
             [this]() { exchange_->Export(tsr2::ExportFormat::Kml); });
     for (int i = 0; i < 7; ++i) Add(QStringLiteral("miReport%1").arg(i), QString::fromLatin1(kReportNames[i]));
-    connect(Add("miSaveMapImage", "Save &Map Image"), &QAction::triggered, this, &TFMain::SaveMapImageCommand);
-    connect(Add("miExit", "&Exit"), &QAction::triggered, this, &TFMain::ExitCommand);
+    connect(Add("miSaveMapImage", "Save &Map Image"), &QAction::triggered, this, &MainWindow::SaveMapImageCommand);
+    connect(Add("miExit", "&Exit"), &QAction::triggered, this, &MainWindow::ExitCommand);
     // Edit
     Add("miDeleteWaypoint", "&Delete Waypoint", QKeySequence("Ctrl+D"));
     Add("miInsertWaypoint", "&Insert Waypoint", QKeySequence("Ctrl+I"));
     connect(Add("miReversePassage", "&Reverse Passage", QKeySequence("Ctrl+R")), &QAction::triggered, this,
-            &TFMain::ReversePassageCommand);
+            &MainWindow::ReversePassageCommand);
     Add("miWaypointList", "Waypoint List", QKeySequence(Qt::Key_F2));
     Add("miVesselProfile", "&Vessel Speed Profile", QKeySequence(Qt::Key_F3));
     Add("miLocations", "&Locations", QKeySequence("Ctrl+L"));
@@ -245,11 +245,11 @@ void TFMain::BuildActions()
         projectionMenuGroup_->addAction(a);
     }
     // Help
-    connect(Add("miHelpContents", "Contents..."), &QAction::triggered, this, &TFMain::HelpContents);
+    connect(Add("miHelpContents", "Contents..."), &QAction::triggered, this, &MainWindow::HelpContents);
     Add("miAreaWeather", "Area Weather Summaries...");
     Add("miCheckUpdate", "Check Web For TSR2 Update...");
-    connect(Add("miWeb", "Kelpforge on the &Web"), &QAction::triggered, this, &TFMain::OpenWebSite);
-    connect(Add("miAbout", "&About"), &QAction::triggered, this, &TFMain::About);
+    connect(Add("miWeb", "Kelpforge on the &Web"), &QAction::triggered, this, &MainWindow::OpenWebSite);
+    connect(Add("miAbout", "&About"), &QAction::triggered, this, &MainWindow::About);
 
     // Tool buttons of their own.
     Add("tbReports", "Reports", {}, "reports")->setToolTip(QStringLiteral("Run Reports"));
@@ -316,7 +316,7 @@ void TFMain::BuildActions()
     actions_["miHelpContents"]->setEnabled(QFileInfo::exists(helpFile_));
 }
 
-void TFMain::BuildMenus()
+void MainWindow::BuildMenus()
 {
     QMenuBar* mb = menuBar();
     fileMenu_ = mb->addMenu(QStringLiteral("&File"));
@@ -414,7 +414,7 @@ void TFMain::BuildMenus()
     overlayMenu_->setEnabled(false);
 }
 
-void TFMain::BuildToolBars()
+void MainWindow::BuildToolBars()
 {
     topBar_ = addToolBar(QStringLiteral("Tools"));
     topBar_->setObjectName(QStringLiteral("tbTop"));
@@ -475,7 +475,7 @@ void TFMain::BuildToolBars()
     bottomBar_->addWidget(tabs_);
 }
 
-void TFMain::BuildLeftPanel()
+void MainWindow::BuildLeftPanel()
 {
     leftPanel_ = new QWidget(this);
     leftPanel_->setObjectName(QStringLiteral("pnlLeft"));
@@ -559,7 +559,7 @@ void TFMain::BuildLeftPanel()
     v->addWidget(scroll, 1);
 }
 
-void TFMain::BuildStatusBar()
+void MainWindow::BuildStatusBar()
 {
     QStatusBar* sb = statusBar();
     sb->setObjectName(QStringLiteral("StatusBar"));
@@ -577,12 +577,12 @@ void TFMain::BuildStatusBar()
     status_[1]->installEventFilter(this);
 }
 
-QWidget* TFMain::MapArea() const
+QWidget* MainWindow::MapArea() const
 {
     return map_;
 }
 
-void TFMain::BuildMap()
+void MainWindow::BuildMap()
 {
     host_ = std::make_unique<MainMapHost>(ws_, *ir_, *prompts_);
     host_->month = [this]() { return month_->Month(); };
@@ -612,7 +612,7 @@ void TFMain::BuildMap()
             [this](tsr2::MapProjectionKind k) { SetProjectionIndex(static_cast<int>(k)); });
     connect(actions_["tbGrid"], &QAction::toggled, modes_, &tsr2::MapModes::setGridShown);
     connect(actions_["tbTexture"], &QAction::toggled, modes_, &tsr2::MapModes::setTextureShown);
-    connect(actions_["miDeleteWaypoint"], &QAction::triggered, this, &TFMain::DeleteWaypointCommand);
+    connect(actions_["miDeleteWaypoint"], &QAction::triggered, this, &MainWindow::DeleteWaypointCommand);
     connect(actions_["miInsertWaypoint"], &QAction::triggered, modes_, &tsr2::MapModes::insertCommand);
     // The roses are drawn while the map renders; their buttons only ask for a repaint.
     for (const char* n : {"tbWindRose", "tbCurrentRose"})
@@ -669,7 +669,7 @@ void TFMain::BuildMap()
         actions_[n]->setEnabled(true);
 }
 
-void TFMain::DeleteWaypointCommand()
+void MainWindow::DeleteWaypointCommand()
 {
     const tsr2::MapObjectRef sel = map_->selected();
     bool ok = false;
@@ -682,7 +682,7 @@ void TFMain::DeleteWaypointCommand()
     ws_.DeleteWaypoint(n);
 }
 
-void TFMain::PanByKey(int dLat, int dLon)
+void MainWindow::PanByKey(int dLat, int dLon)
 {
     const double step = map_->altitudeValue() / 1736556.0 * 20.0;
     const double lat = std::clamp(map_->centreLatitude() + dLat * step, -90.0, 90.0);
@@ -692,7 +692,7 @@ void TFMain::PanByKey(int dLat, int dLon)
     map_->setCentre(lat, lon);
 }
 
-void TFMain::StartUp()
+void MainWindow::StartUp()
 {
     if (startedUp_) return;
     startedUp_ = true;
@@ -745,13 +745,13 @@ void TFMain::StartUp()
     map_->update();
 }
 
-void TFMain::showEvent(QShowEvent* e)
+void MainWindow::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
-    if (!startedUp_) QTimer::singleShot(0, this, &TFMain::StartUp);
+    if (!startedUp_) QTimer::singleShot(0, this, &MainWindow::StartUp);
 }
 
-void TFMain::closeEvent(QCloseEvent* e)
+void MainWindow::closeEvent(QCloseEvent* e)
 {
     LeaveAddMode();
     if (!files_->ExitCheck()) {
@@ -764,7 +764,7 @@ void TFMain::closeEvent(QCloseEvent* e)
     emit closed();
 }
 
-void TFMain::WriteWindowSettings()
+void MainWindow::WriteWindowSettings()
 {
     tsr2::WriteInteger("Projection", ProjectionIndex());
     tsr2::WriteBool("ShowGrid", actions_["tbGrid"]->isChecked());
@@ -773,7 +773,7 @@ void TFMain::WriteWindowSettings()
     tsr2::WriteBool("ShowWeatherBar", true);
 }
 
-void TFMain::ExitCommand()
+void MainWindow::ExitCommand()
 {
     // Exit goes through the same close as the window's close box, so changed
     // passages are offered for saving rather than dropped.
@@ -781,14 +781,14 @@ void TFMain::ExitCommand()
     close();
 }
 
-int TFMain::ProjectionIndex() const
+int MainWindow::ProjectionIndex() const
 {
     if (actions_["tbCartesian"]->isChecked()) return 2;
     if (actions_["tbMercator"]->isChecked()) return 1;
     return 0;
 }
 
-void TFMain::SetProjectionIndex(int index)
+void MainWindow::SetProjectionIndex(int index)
 {
     const char* tb[] = {"tbSpherical", "tbMercator", "tbCartesian"};
     const char* mi[] = {"miSpherical", "miMercator", "miCartesian"};
@@ -801,7 +801,7 @@ void TFMain::SetProjectionIndex(int index)
     }
 }
 
-void TFMain::OnWorkspaceEvent(const tsr2::PassageEvent& ev)
+void MainWindow::OnWorkspaceEvent(const tsr2::PassageEvent& ev)
 {
     switch (ev.change) {
     case tsr2::PassageChange::Closing:
@@ -819,7 +819,7 @@ void TFMain::OnWorkspaceEvent(const tsr2::PassageEvent& ev)
     if (ev.refreshReport) RefreshInstantReport();
 }
 
-void TFMain::SyncTabs(int skipIndex)
+void MainWindow::SyncTabs(int skipIndex)
 {
     QStringList captions;
     int active = ws_.ActiveIndex();
@@ -831,7 +831,7 @@ void TFMain::SyncTabs(int skipIndex)
     tabs_->Sync(captions, active);
 }
 
-void TFMain::OnMonthChanged(int month)
+void MainWindow::OnMonthChanged(int month)
 {
     tsr2::ProgramSimulator().SetMonth(month);
     tsr2::ProgramSimulator().SimulationCurrent = false;
@@ -839,23 +839,23 @@ void TFMain::OnMonthChanged(int month)
     map_->update();
 }
 
-void TFMain::RefreshInstantReport()
+void MainWindow::RefreshInstantReport()
 {
     if (ir_) ir_->RefreshInstantReport();
 }
 
-void TFMain::LeaveAddMode()
+void MainWindow::LeaveAddMode()
 {
     if (modes_) modes_->leaveAddingMode();
     if (QAction* stop = actions_.value("tbStopAddingWaypoints")) stop->setChecked(true);
 }
 
-void TFMain::PressAddWaypoints()
+void MainWindow::PressAddWaypoints()
 {
     if (modes_) modes_->addWaypoints();
 }
 
-void TFMain::NoonPositionsAction()
+void MainWindow::NoonPositionsAction()
 {
     // The map refreshes the report and rebuilds its noon layer unless a rebuild is under way.
     if (modes_)
@@ -864,7 +864,7 @@ void TFMain::NoonPositionsAction()
         RefreshInstantReport();
 }
 
-void TFMain::ButtonTimerTick()
+void MainWindow::ButtonTimerTick()
 {
     auto down = [this](const char* name) {
         auto* b = qobject_cast<QToolButton*>(topBar_->widgetForAction(actions_[name]));
@@ -885,19 +885,19 @@ void TFMain::ButtonTimerTick()
     if (!locationsShown_) buttonTimer_.stop();
 }
 
-void TFMain::ReversePassageCommand()
+void MainWindow::ReversePassageCommand()
 {
     LeaveAddMode();
     ws_.ReversePassage();
 }
 
-void TFMain::OpenFromOtherInstance(const QString& path)
+void MainWindow::OpenFromOtherInstance(const QString& path)
 {
     files_->OpenFile(path);
     tsr2::ProgramSimulator().SimulationCurrent = false;
 }
 
-bool TFMain::SaveMapImage(const QString& path, QString* error)
+bool MainWindow::SaveMapImage(const QString& path, QString* error)
 {
     const QImage img = map_->renderToImage().convertToFormat(QImage::Format_RGB32);
     // Through a temporary file in the same folder, so a failure keeps any earlier image.
@@ -909,7 +909,7 @@ bool TFMain::SaveMapImage(const QString& path, QString* error)
     return true;
 }
 
-void TFMain::SaveMapImageCommand()
+void MainWindow::SaveMapImageCommand()
 {
     LeaveAddMode();
     tsr2::FileDialogRequest req;
@@ -928,28 +928,28 @@ void TFMain::SaveMapImageCommand()
     tsr2::RememberFolder("LastImageDirectory", FolderOf(Q(*chosen)).toStdString());
 }
 
-void TFMain::ChooseMagVarDate(const QPoint& globalPos)
+void MainWindow::ChooseMagVarDate(const QPoint& globalPos)
 {
     DateChooser dlg(magVarDate_, globalPos, this);
     dlg.exec();
     magVarDate_ = dlg.Date();
 }
 
-void TFMain::About()
+void MainWindow::About()
 {
     LeaveAddMode();
-    TFAbout box(this);
+    AboutBox box(this);
     box.exec();
 }
 
-void TFMain::OpenWebSite()
+void MainWindow::OpenWebSite()
 {
     QApplication::setOverrideCursor(Qt::BusyCursor);
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerWebSite)));
     QTimer::singleShot(1500, this, []() { QApplication::restoreOverrideCursor(); });
 }
 
-void TFMain::HelpContents()
+void MainWindow::HelpContents()
 {
     if (!QFileInfo::exists(helpFile_)) {
         prompts_->Plain("Help file not found\r" + helpFile_.toStdString());
@@ -958,7 +958,7 @@ void TFMain::HelpContents()
     QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_));
 }
 
-bool TFMain::HandleKey(QKeyEvent* ke)
+bool MainWindow::HandleKey(QKeyEvent* ke)
 {
     const bool keypad = ke->modifiers() & Qt::KeypadModifier;
     switch (ke->key()) {
@@ -1001,7 +1001,7 @@ bool TFMain::HandleKey(QKeyEvent* ke)
     }
 }
 
-bool TFMain::eventFilter(QObject* watched, QEvent* e)
+bool MainWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);

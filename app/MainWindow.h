@@ -1,4 +1,4 @@
-// The main window (TFMain): the workspace with the world map, the overview globe
+// The main window (MainWindow): the workspace with the world map, the overview globe
 // and weather panel, the passage tab strip, the menus, tool bars and status bar.
 // The commands live in their controllers; this class builds the window and wires them.
 #pragma once
@@ -32,7 +32,7 @@ class MainMapHost;
 class MonthControl;
 class PassageTabs;
 class RecentFiles;
-class TfInstantReport;
+class InstantReportWindow;
 class UiPrompts;
 class WidgetPrompts;
 
@@ -52,16 +52,16 @@ struct WeatherPanel {
     QList<QLabel*> values;
 };
 
-class TFMain : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     struct Options {
         UiPrompts* prompts = nullptr;  // null: real message boxes and dialogs
         QString commandLineFile;       // the passage named on the command line
     };
-    TFMain();
-    explicit TFMain(const Options& options, QWidget* parent = nullptr);
-    ~TFMain() override;
+    MainWindow();
+    explicit MainWindow(const Options& options, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     static constexpr const char* kCaption = "Tessaroute 2";
 
@@ -82,7 +82,7 @@ public:
     // A command by its object name ("miOpenPassage", "tbAddWaypoints", ...).
     QAction* Command(const QString& name) const { return actions_.value(name); }
     QMenu* PassageMenu() const { return passageMenu_; }
-    TfInstantReport* InstantReport() const { return ir_; }
+    InstantReportWindow* InstantReport() const { return ir_; }
 
     // The start-up steps run when the window is first shown (runs once).
     void StartUp();
@@ -160,7 +160,7 @@ private:
     RecentFiles* recent_ = nullptr;
     FileCommands* files_ = nullptr;
     ExchangeCommands* exchange_ = nullptr;
-    TfInstantReport* ir_ = nullptr;
+    InstantReportWindow* ir_ = nullptr;
 
     QHash<QString, QAction*> actions_;
     QActionGroup* addGroup_ = nullptr;

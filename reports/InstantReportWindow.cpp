@@ -64,10 +64,10 @@ void ColorBar::paintEvent(QPaintEvent*)
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-TfInstantReport::TfInstantReport(tsr2::PassageWorkspace& ws, UiPrompts& prompts, QWidget* parent)
+InstantReportWindow::InstantReportWindow(tsr2::PassageWorkspace& ws, UiPrompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ws_(ws), prompts_(prompts)
 {
-    setObjectName(QStringLiteral("TfInstantReport"));
+    setObjectName(QStringLiteral("InstantReportWindow"));
     setWindowTitle(QString::fromLatin1(kCaption));
     for (int i = 0; i < tsr2::InstantReportItemCount; ++i) {
         titles_[i] = new QLabel(QString::fromLatin1(tsr2::InstantReportCaption(i)), this);
@@ -107,45 +107,45 @@ TfInstantReport::TfInstantReport(tsr2::PassageWorkspace& ws, UiPrompts& prompts,
     LayItems();
 }
 
-int TfInstantReport::LineHeight() const
+int InstantReportWindow::LineHeight() const
 {
     return titles_[0]->sizeHint().height() + 3;
 }
 
-int TfInstantReport::FixedWidth() const
+int InstantReportWindow::FixedWidth() const
 {
     return titles_[0]->fontMetrics().horizontalAdvance(QStringLiteral("Boat Speed Made Good:")) + 21;
 }
 
-int TfInstantReport::MinimumHeight() const
+int InstantReportWindow::MinimumHeight() const
 {
     const int lh = LineHeight();
     return (2 * lh + 2) + tsr2::InstantReportItemCount * (2 * lh + 2) + 64;
 }
 
-void TfInstantReport::SetOrder(const std::vector<std::string>& names)
+void InstantReportWindow::SetOrder(const std::vector<std::string>& names)
 {
     order_ = tsr2::InstantReportOrder(names);
     LayItems();
 }
 
-void TfInstantReport::SetLegendParameter(int index)
+void InstantReportWindow::SetLegendParameter(int index)
 {
     legendParameter_ = index >= 0 && index < tsr2::InstantReportItemCount ? index : tsr2::DefaultLegendParameter;
     LayItems();
 }
 
-void TfInstantReport::SetColors(const QColor& min, const QColor& max)
+void InstantReportWindow::SetColors(const QColor& min, const QColor& max)
 {
     bar_->SetColors(min, max);
 }
 
-QString TfInstantReport::ValueText(int index) const
+QString InstantReportWindow::ValueText(int index) const
 {
     return index >= 0 && index < tsr2::InstantReportItemCount ? values_[index]->text() : QString();
 }
 
-void TfInstantReport::LayItems()
+void InstantReportWindow::LayItems()
 {
     const int lh = LineHeight();
     const int w = width() - 8;
@@ -175,7 +175,7 @@ void TfInstantReport::LayItems()
     }
 }
 
-void TfInstantReport::RefreshInstantReport()
+void InstantReportWindow::RefreshInstantReport()
 {
     const tsr2::PassageData* p = ws_.Active();
     if (p) {
@@ -193,7 +193,7 @@ void TfInstantReport::RefreshInstantReport()
     }
 }
 
-void TfInstantReport::ComputeInstantReport()
+void InstantReportWindow::ComputeInstantReport()
 {
     const tsr2::PassageData* p = ws_.Active();
     if (!p) {
@@ -229,14 +229,14 @@ void TfInstantReport::ComputeInstantReport()
     if (repaintMap) repaintMap();
 }
 
-void TfInstantReport::ClearInstantReport()
+void InstantReportWindow::ClearInstantReport()
 {
     for (QLabel* v : values_) v->setText(QStringLiteral("N/A"));
     legend_->hide();
     LayItems();
 }
 
-void TfInstantReport::ReadPlacement()
+void InstantReportWindow::ReadPlacement()
 {
     bool complete = true;
     for (const char* n : kPlacementValues) complete = complete && tsr2::SettingExists(n);
@@ -266,7 +266,7 @@ void TfInstantReport::ReadPlacement()
     move(left, top);
 }
 
-void TfInstantReport::WritePlacement() const
+void InstantReportWindow::WritePlacement() const
 {
     tsr2::WriteInteger("InstantReportTop", y());
     tsr2::WriteInteger("InstantReportLeft", x());
@@ -276,7 +276,7 @@ void TfInstantReport::WritePlacement() const
     tsr2::WriteInteger("LegendParameter", legendParameter_);
 }
 
-void TfInstantReport::showEvent(QShowEvent* e)
+void InstantReportWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     if (e->spontaneous()) return;
@@ -285,7 +285,7 @@ void TfInstantReport::showEvent(QShowEvent* e)
     ComputeInstantReport();
 }
 
-void TfInstantReport::hideEvent(QHideEvent* e)
+void InstantReportWindow::hideEvent(QHideEvent* e)
 {
     QWidget::hideEvent(e);
     if (e->spontaneous()) return;
@@ -294,18 +294,18 @@ void TfInstantReport::hideEvent(QHideEvent* e)
     if (repaintMap) repaintMap();
 }
 
-void TfInstantReport::closeEvent(QCloseEvent* e)
+void InstantReportWindow::closeEvent(QCloseEvent* e)
 {
     e->accept();
 }
 
-void TfInstantReport::resizeEvent(QResizeEvent* e)
+void InstantReportWindow::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     LayItems();
 }
 
-void TfInstantReport::ChooseColor(bool max)
+void InstantReportWindow::ChooseColor(bool max)
 {
     const QColor cur = max ? bar_->MaxColor() : bar_->MinColor();
     const auto c = prompts_.ChooseColor(cur, max ? QStringLiteral("Max") : QStringLiteral("Min"));
@@ -317,7 +317,7 @@ void TfInstantReport::ChooseColor(bool max)
     ComputeInstantReport();
 }
 
-bool TfInstantReport::eventFilter(QObject* watched, QEvent* e)
+bool InstantReportWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         if (watched == minLabel_ || watched == maxLabel_) {

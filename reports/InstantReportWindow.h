@@ -1,4 +1,4 @@
-// The instant report (TfInstantReport): a narrow window beside the map with the
+// The instant report (InstantReportWindow): a narrow window beside the map with the
 // fifteen summary figures of the active passage, in the user's order, and the
 // legend bar of the quantity the map colours the track by.
 #pragma once
@@ -40,10 +40,10 @@ private:
     QColor min_ = Qt::blue, max_ = Qt::red;
 };
 
-class TfInstantReport : public QWidget {
+class InstantReportWindow : public QWidget {
     Q_OBJECT
 public:
-    TfInstantReport(tsr2::PassageWorkspace& ws, UiPrompts& prompts, QWidget* parent = nullptr);
+    InstantReportWindow(tsr2::PassageWorkspace& ws, UiPrompts& prompts, QWidget* parent = nullptr);
 
     static constexpr const char* kCaption = "Instant Report";
     static constexpr const char* kCalculating = "Calculating...";

@@ -58,7 +58,7 @@ class ExchangeTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ScriptedPrompts> prompts_;
-    std::unique_ptr<TFMain> w_;
+    std::unique_ptr<MainWindow> w_;
 
     QString Path(const QString& rel) const { return dir_->filePath(rel); }
     QString Folder(const QString& rel) const
@@ -67,11 +67,11 @@ class ExchangeTest : public QObject {
         return Path(rel) + QLatin1Char('/');
     }
 
-    TFMain& Window()
+    MainWindow& Window()
     {
-        TFMain::Options o;
+        MainWindow::Options o;
         o.prompts = prompts_.get();
-        w_ = std::make_unique<TFMain>(o);
+        w_ = std::make_unique<MainWindow>(o);
         w_->StartUp();
         return *w_;
     }
@@ -90,10 +90,10 @@ class ExchangeTest : public QObject {
     }
 
     // The window with one passage opened from `name`.
-    TFMain& WindowWithPassage(const QString& name = QStringLiteral("Crossing.tr2"))
+    MainWindow& WindowWithPassage(const QString& name = QStringLiteral("Crossing.tr2"))
     {
         const QString file = MakePassageFile(name);
-        TFMain& w = Window();
+        MainWindow& w = Window();
         w.Files().OpenFile(file);
         prompts_->Clear();
         return w;
@@ -125,7 +125,7 @@ private slots:
 
     void menuItemsAreThereAndEnabled()
     {
-        TFMain& w = Window();
+        MainWindow& w = Window();
         QMenu* file = w.menuBar()->actions().front()->menu();
         QMenu* exp = SubMenu(file, QStringLiteral("mnuExport"));
         QMenu* imp = SubMenu(file, QStringLiteral("mnuImport"));
@@ -158,7 +158,7 @@ private slots:
     void exportWithoutPassage()
     {
         QFETCH(ExportFormat, format);
-        TFMain& w = Window();
+        MainWindow& w = Window();
         prompts_->Clear();
         w.Command(ExportCommand(format))->trigger();
         QCOMPARE(prompts_->shown.size(), std::size_t(1));
@@ -190,7 +190,7 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, filter);
         QFETCH(QByteArray, expected);
-        TFMain& w = WindowWithPassage();
+        MainWindow& w = WindowWithPassage();
         const QString start = Folder("exports");
         tsr2::WriteString("LastExportDirectory", start.toStdString());
         const QString out = Folder("out") + chosen;
@@ -217,7 +217,7 @@ private slots:
 
     void exportStartsInMyPassagesByDefault()
     {
-        TFMain& w = WindowWithPassage();
+        MainWindow& w = WindowWithPassage();
         w.Command("miExportGPX")->trigger();  // cancelled
         QCOMPARE(prompts_->dialogs.size(), std::size_t(1));
         QCOMPARE(Q(prompts_->dialogs[0].initialDir), Q(tsr2::MyPassagesFolder()));
@@ -243,7 +243,7 @@ private slots:
         QFETCH(ExportFormat, format);
         QFETCH(QString, chosen);
         QFETCH(QString, message);
-        TFMain& w = WindowWithPassage();
+        MainWindow& w = WindowWithPassage();
         const QString out = Folder("out") + chosen;
         prompts_->saveResults.push_back(out.toStdString());
         w.Command(ExportCommand(format))->trigger();
@@ -257,7 +257,7 @@ private slots:
     // A passage read from a .PSG file keeps its name, which the check then refuses.
     void exportOfOtherPassageFileProposesItsName()
     {
-        TFMain& w = WindowWithPassage();
+        MainWindow& w = WindowWithPassage();
         tsr2::PassageWorkspace& ws = w.Workspace();
         ws.SetFileName(*ws.Active(), Path("OLDROUTE.PSG").toStdString());
         prompts_->saveResults.push_back((Folder("out") + "OLDROUTE.PSG").toStdString());
@@ -268,7 +268,7 @@ private slots:
 
     void exportOfUnsavedPassageProposesNoName()
     {
-        TFMain& w = Window();
+        MainWindow& w = Window();
         w.Files().NewPassage();
         QVERIFY(w.Modes()->isAdding());
         w.Workspace().AddWaypoint(1, 2);
@@ -284,7 +284,7 @@ private slots:
 
     void exportFailureKeepsOldFileAndFolder()
     {
-        TFMain& w = WindowWithPassage();
+        MainWindow& w = WindowWithPassage();
         // The chosen folder does not exist: the writer fails and says why.
         const QString missing = Path("nowhere/route.gpx");
         prompts_->saveResults.push_back(missing.toStdString());
@@ -298,7 +298,7 @@ private slots:
 
     void maxSeaImportOpensNewPassage()
     {
-        TFMain& w = WindowWithPassage();
+        MainWindow& w = WindowWithPassage();
         const QString start = Folder("wpt");
         tsr2::WriteString("LastMaxSeaDirectory", start.toStdString());
         const std::string bytes = tsr2::test::WptFile(
@@ -349,7 +349,7 @@ private slots:
 
     void maxSeaImportCancelled()
     {
-        TFMain& w = WindowWithPassage();
+        MainWindow& w = WindowWithPassage();
         w.Command("miImportMaxSea")->trigger();
         QCOMPARE(prompts_->dialogs.size(), std::size_t(1));
         QCOMPARE(w.Workspace().PassageCount(), 1);
@@ -381,7 +381,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
-        TFMain& w = WindowWithPassage();
+        MainWindow& w = WindowWithPassage();
         const QString file = Folder("wpt") + "BAD.wpt";
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -408,7 +408,7 @@ private slots:
 
     void maxSeaFileWithIncompleteTailKeepsWholePoints()
     {
-        TFMain& w = Window();
+        MainWindow& w = Window();
         std::string bytes = tsr2::test::WptFile("R", 0, {{"A", 0.1f, 0.2f, 0}, {"B", 0.2f, 0.3f, 0}});
         bytes += std::string(7, 'z');
         const QString file = Folder("wpt") + "TAIL.wpt";
@@ -427,7 +427,7 @@ private slots:
 
     void maxSeaUnreadableFile()
     {
-        TFMain& w = Window();
+        MainWindow& w = Window();
         prompts_->Clear();
         QVERIFY(!w.Exchange().ImportMaxSeaFile(Path("missing.wpt").toStdString()));
         QCOMPARE(w.Workspace().PassageCount(), 0);

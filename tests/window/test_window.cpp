@@ -68,19 +68,19 @@ class WindowTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ScriptedPrompts> prompts_;
-    std::unique_ptr<TFMain> w_;
+    std::unique_ptr<MainWindow> w_;
 
     QByteArray dataDir_ = qgetenv("TSR2_DATA_DIR");
 
     QString Path(const QString& rel) const { return dir_->filePath(rel); }
 
     // A main window with scripted prompts, its start-up run (not a first run).
-    TFMain& Window(const QString& commandLineFile = {})
+    MainWindow& Window(const QString& commandLineFile = {})
     {
-        TFMain::Options o;
+        MainWindow::Options o;
         o.prompts = prompts_.get();
         o.commandLineFile = commandLineFile;
-        w_ = std::make_unique<TFMain>(o);
+        w_ = std::make_unique<MainWindow>(o);
         w_->StartUp();
         return *w_;
     }
@@ -149,7 +149,7 @@ private slots:
 
     void layoutMenusAndButtons()
     {
-        TFMain& w = Window();
+        MainWindow& w = Window();
         QCOMPARE(w.windowTitle(), QStringLiteral("Tessaroute 2"));
         QStringList menus;
         for (QAction* a : w.menuBar()->actions()) menus << a->text();
@@ -207,7 +207,7 @@ private slots:
         tsr2::WriteInteger("Projection", 2);
         tsr2::WriteBool("ShowGrid", false);
         tsr2::WriteInteger("Month", 13);  // out of range: January
-        TFMain& w = Window();
+        MainWindow& w = Window();
         QCOMPARE(w.ProjectionIndex(), 2);
         QVERIFY(w.Command("miCartesian")->isChecked());
         QVERIFY(!w.Command("tbGrid")->isChecked());
@@ -240,7 +240,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, keypad);
         QFETCH(int, expected);
-        TFMain& w = Window();
+        MainWindow& w = Window();
         w.Months()->SetMonth(start);
         QSignalSpy spy(w.Months(), &MonthControl::monthChanged);
         tsr2::ProgramSimulator().SimulationCurrent = true;
@@ -269,7 +269,7 @@ private slots:
     {
         const QString a = MakePassageFile("Alpha.tr2");
         const QString b = MakePassageFile("Bravo.TR2");
-        TFMain& w = Window();
+        MainWindow& w = Window();
         tsr2::PassageWorkspace& ws = w.Workspace();
         QVERIFY(w.Files().OpenFile(a));
         QVERIFY(w.Files().OpenFile(b));
@@ -320,7 +320,7 @@ private slots:
     {
         const QString a = MakePassageFile("One.tr2");
         const QString b = MakePassageFile("Two.tr2");
-        TFMain& w = Window();
+        MainWindow& w = Window();
         prompts_->openResults.push_back({a.toStdString(), b.toStdString()});
         w.Command("miOpenPassage")->trigger();
         QCOMPARE(prompts_->dialogs.size(), size_t(1));
@@ -342,7 +342,7 @@ private slots:
     void saveAsksForTr2AndProfile()
     {
         UseEmptyProgramFolder();
-        TFMain& w = Window();
+        MainWindow& w = Window();
         prompts_->Clear();
         w.Command("miSavePassage")->trigger();
         QCOMPARE(prompts_->Texts(), QStringList{"There are no open passages to save."});
@@ -371,7 +371,7 @@ private slots:
     void saveProfileAsFromPassageSave()
     {
         UseEmptyProgramFolder();
-        TFMain& w = Window();
+        MainWindow& w = Window();
         w.Command("miNewPassage")->trigger();
         w.Workspace().AddWaypoint(1, 1);
         prompts_->saveResults.push_back(Path("Trip.tr2").toStdString());
@@ -387,7 +387,7 @@ private slots:
     void closeQuestionsAndRecentFiles()
     {
         const QString a = MakePassageFile("Kept.tr2");
-        TFMain& w = Window();
+        MainWindow& w = Window();
         // An unsaved new passage: Cancel keeps it, No closes it and it has no file for the list.
         w.Command("miNewPassage")->trigger();
         prompts_->Clear();
@@ -442,11 +442,11 @@ private slots:
     void exitCheckCanCancelClosing()
     {
         const QString a = MakePassageFile("Saved.tr2");
-        TFMain& w = Window();
+        MainWindow& w = Window();
         QVERIFY(w.Files().OpenFile(a));
         w.Command("miNewPassage")->trigger();
         w.Months()->SetMonth(5);
-        QSignalSpy closed(&w, &TFMain::closed);
+        QSignalSpy closed(&w, &MainWindow::closed);
         prompts_->Clear();
         prompts_->answers = {Answer::Cancel};
         QVERIFY(!w.close());
@@ -467,7 +467,7 @@ private slots:
     {
         const QString a = MakePassageFile("Cmd.tr2");
         const QString b = MakePassageFile("Other.tr2");
-        TFMain& w = Window(a);
+        MainWindow& w = Window(a);
         QCOMPARE(w.Tabs()->Captions(), QStringList{"Cmd"});
         tsr2::ProgramSimulator().SimulationCurrent = true;
         w.OpenFromOtherInstance(b);
@@ -565,7 +565,7 @@ private slots:
     void firstRunFromStartUp()
     {
         tsr2::DeleteSetting("AppDataPath");
-        TFMain& w = Window();
+        MainWindow& w = Window();
         QVERIFY(prompts_->Texts().contains(QString::fromLatin1(kFirstRunMessage)));
         QVERIFY(QDir(Path("Documents/My Passages")).exists());
         QCOMPARE(Q(tsr2::ReadString("AppDataPath", "")), Path("data/Kelpforge/Tessaroute 2/"));
@@ -578,7 +578,7 @@ private slots:
 
     void saveMapImageWritesBitmap()
     {
-        TFMain& w = Window();
+        MainWindow& w = Window();
         w.resize(900, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -627,7 +627,7 @@ private slots:
     {
         tsr2::LoadSettings();
         tsr2::PassageWorkspace ws(prompts_.get());
-        TfInstantReport ir(ws, *prompts_);
+        InstantReportWindow ir(ws, *prompts_);
         // The user's order, with the legend bar under the chosen item.
         std::vector<std::string> names = {"Elapsed Time", "Great Circle Distance"};
         ir.SetOrder(names);
@@ -663,7 +663,7 @@ private slots:
     {
         tsr2::LoadSettings();
         tsr2::PassageWorkspace ws(prompts_.get());
-        TfInstantReport ir(ws, *prompts_);
+        InstantReportWindow ir(ws, *prompts_);
         MainMapHost host(ws, ir, *prompts_);
         ws.NewPassage();
         ws.AddWaypoint(28.13, -15.43);
@@ -692,8 +692,8 @@ private slots:
 
     void instantReportPlacementAndButton()
     {
-        TFMain& w = Window();
-        TfInstantReport* ir = w.InstantReport();
+        MainWindow& w = Window();
+        InstantReportWindow* ir = w.InstantReport();
         QVERIFY(!ir->isVisible());
         w.Command("tbInstantReport")->setChecked(true);
         QVERIFY(ir->isVisible());
@@ -720,7 +720,7 @@ private slots:
 
     void newPassageAddsAndEscapeStops()
     {
-        TFMain& w = Window();
+        MainWindow& w = Window();
         w.Command("miNewPassage")->trigger();
         QVERIFY(w.Modes()->isAdding());
         QVERIFY(w.Command("tbAddWaypoints")->isChecked());
@@ -736,7 +736,7 @@ private slots:
 
     void pageAndArrowKeysMoveTheMap()
     {
-        TFMain& w = Window();
+        MainWindow& w = Window();
         w.resize(1000, 700);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -759,7 +759,7 @@ private slots:
 
     void deleteWaypointNeedsASelectedWaypoint()
     {
-        TFMain& w = Window();
+        MainWindow& w = Window();
         w.Command("miNewPassage")->trigger();
         for (int i = 0; i < 3; ++i) w.Workspace().AddWaypoint(10 + i, -20 - i);
         prompts_->Clear();
@@ -781,9 +781,9 @@ private slots:
     {
         if (!QFile::exists(Q(tsr2::ProgramPath("Pilot Chart Data"))))
             QSKIP("no pilot chart data in the program folder");
-        TFMain& w = Window();
+        MainWindow& w = Window();
         w.Command("tbInstantReport")->setChecked(true);
-        TfInstantReport* ir = w.InstantReport();
+        InstantReportWindow* ir = w.InstantReport();
         w.Command("miNewPassage")->trigger();
         w.Workspace().AddWaypoint(28.13, -15.43);
         QCOMPARE(ir->ValueText(tsr2::IR_GreatCircleDistance), QStringLiteral("N/A"));

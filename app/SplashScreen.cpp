@@ -1,4 +1,4 @@
-#include "app/Splash.h"
+#include "app/SplashScreen.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -74,10 +74,10 @@ QPixmap ProgramPicture(QSize size)
     return pm;
 }
 
-TFSplash::TFSplash(QWidget* parent)
+SplashScreen::SplashScreen(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    setObjectName(QStringLiteral("TFSplash"));
+    setObjectName(QStringLiteral("SplashScreen"));
     setFixedSize(440, 220);
     picture_ = ProgramPicture(size());
     if (const QScreen* s = QGuiApplication::primaryScreen()) {
@@ -86,12 +86,12 @@ TFSplash::TFSplash(QWidget* parent)
     }
 }
 
-QString TFSplash::VersionText() const
+QString SplashScreen::VersionText() const
 {
     return QStringLiteral("Version: ") + ProgramVersion();
 }
 
-void TFSplash::paintEvent(QPaintEvent*)
+void SplashScreen::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawPixmap(0, 0, picture_);

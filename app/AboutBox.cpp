@@ -1,6 +1,6 @@
-#include "app/About.h"
+#include "app/AboutBox.h"
 
-#include "app/Splash.h"
+#include "app/SplashScreen.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -11,9 +11,9 @@ namespace tsr2::app {
 
 const char* const kMakerWebSite = "https://kelpforge.example/tessaroute";
 
-TFAbout::TFAbout(QWidget* parent) : QDialog(parent)
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TFAbout"));
+    setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Tessaroute 2"));
     auto* lay = new QVBoxLayout(this);
     auto* pic = new QLabel(this);
@@ -34,7 +34,7 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent)
     setFixedSize(sizeHint());
 }
 
-QString TFAbout::VersionText() const
+QString AboutBox::VersionText() const
 {
     return version_->text();
 }

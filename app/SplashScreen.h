@@ -12,10 +12,10 @@ QString ProgramVersion();
 // The program's picture: sea, a compass rose and the name, drawn at `size`.
 QPixmap ProgramPicture(QSize size);
 
-class TFSplash : public QWidget {
+class SplashScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TFSplash(QWidget* parent = nullptr);
+    explicit SplashScreen(QWidget* parent = nullptr);
     QString VersionText() const;
 
 protected:

@@ -10,10 +10,10 @@ namespace tsr2::app {
 // The maker's web site, opened from the About box and the Help menu.
 extern const char* const kMakerWebSite;
 
-class TFAbout : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TFAbout(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
     QString VersionText() const;
 
 private:
