@@ -6,10 +6,15 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
+  qt6-positioning-dev qt6-svg-dev qt6-charts-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  libgps-dev ccache
   libxlsxwriter-dev libnetcdf-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   geographiclib-tools gpsbabel gdal-bin
+  gpsd gpsd-clients socat libxml2-utils python3-openpyxl poppler-utils
+  libreoffice-writer-nogui libreoffice-calc-nogui
+  desktop-file-utils appstream ferret-datasets
   fonts-dejavu-core fonts-symbola
   locales
 )
