@@ -708,7 +708,9 @@ bool VesselProfileDialog::Open()
 
 bool VesselProfileDialog::Save()
 {
-    if (current_ && !current_->Profile.FileName.empty()) return SaveTo(current_->Profile.FileName);
+    // The program's own NoName.VP is never overwritten: a profile taken from it is saved as a new file.
+    if (current_ && !current_->Profile.FileName.empty() && !IsProgramFile(current_->Profile.FileName))
+        return SaveTo(current_->Profile.FileName);
     return SaveAs();
 }
 

@@ -29,6 +29,18 @@ std::string FolderOfPath(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+bool IsProgramFile(const std::string& path)
+{
+    if (path.empty()) return false;
+    std::error_code ec;
+    const auto folder = std::filesystem::weakly_canonical(tsr2::ProgramFolder(), ec);
+    if (ec) return false;
+    const auto file = std::filesystem::weakly_canonical(path, ec);
+    if (ec) return false;
+    const auto rel = file.lexically_relative(folder);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
 tsr2::FileDialogRequest ProfileSaveRequest(const tsr2::VesselProfile& profile)
 {
     tsr2::FileDialogRequest req;
@@ -36,7 +48,7 @@ tsr2::FileDialogRequest ProfileSaveRequest(const tsr2::VesselProfile& profile)
     req.defaultExt = "vp";
     req.filter = profilemsg::SaveFilter;
     req.overwritePrompt = true;
-    if (!profile.FileName.empty()) {
+    if (!profile.FileName.empty() && !IsProgramFile(profile.FileName)) {
         req.initialDir = FolderOfPath(profile.FileName);
         req.fileName = profile.FileName.substr(req.initialDir.size());
     } else {

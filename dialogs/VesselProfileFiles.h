@@ -23,8 +23,12 @@ constexpr const char* OpenTitle = "Open Vessel Profile";
 constexpr const char* OpenFilter = "Vessel Profiles|*.VP|Vessel Profiles(*.vp)|*.VP";
 }  // namespace profilemsg
 
+// True for a file in the program's own folder (the shipped "NoName.VP" new passages
+// start from): the editor's Save never writes there without asking for a name.
+bool IsProgramFile(const std::string& path);
+
 // The save dialog of Save As for `profile`: the file's own folder and name when it has
-// one, else "LastDirectory" and the vessel name + ".VP".
+// one outside the program folder, else "LastDirectory" and the vessel name + ".VP".
 tsr2::FileDialogRequest ProfileSaveRequest(const tsr2::VesselProfile& profile);
 
 // Asks for a file name with ProfileSaveRequest and checks its extension (".VP" in any

@@ -2,6 +2,7 @@
 // and their bounds, New / Open / Save / Save As, the closing question, the saved
 // mark, "Set as Default", dragging a point, the layouts and polar import.
 #include "app/UiPrompts.h"
+#include "app/core/Folders.h"
 #include "app/core/Settings.h"
 #include "dialogs/ProfilePreferenceCommands.h"
 #include "dialogs/SpeedGraph.h"
@@ -273,6 +274,24 @@ private slots:
         std::string error;
         QCOMPARE(tsr2::DecodeVesselProfile(ReadBytes(Path("lower.vp")), back, error), tsr2::ProfileDecode::Ok);
         QCOMPARE(back.FuelRate, 3.0f);
+    }
+
+    void programProfileIsNeverOverwritten()
+    {
+        // A new passage takes the program's NoName.VP; Save asks for a file of the user's.
+        const std::string program = tsr2::ProgramPath("NoName.VP");
+        const std::string before = ReadBytes(Q(program));
+        Active().Profile.FileName = program;
+        VesselProfileDialog dlg(*ws_, prompts_);
+        dlg.ShowProfile();
+        Type(Find<QLineEdit>(dlg, "edShipName"), "Mine");
+        prompts_.saveResults = {Path("mine.vp").toStdString()};
+        QVERIFY(dlg.Save());
+        QCOMPARE(prompts_.dialogs.size(), size_t(1));
+        QCOMPARE(Q(prompts_.dialogs[0].fileName), QStringLiteral("Mine.VP"));
+        QCOMPARE(Q(prompts_.dialogs[0].initialDir), dir_.path() + "/");
+        QCOMPARE(ReadBytes(Q(program)), before);
+        QCOMPARE(Q(Active().Profile.FileName), Path("mine.vp"));
     }
 
     void setAsDefault()
