@@ -65,6 +65,7 @@ void PreferencesDialog::BuildPages()
     auto* outer = new QVBoxLayout(this);
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("pcPreferences"));
+    pages_->setUsesScrollButtons(false);  // every page's tab in sight
     outer->addWidget(pages_, 1);
 
     // Great Circle

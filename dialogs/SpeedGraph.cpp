@@ -94,7 +94,8 @@ void SpeedGraph::paintEvent(QPaintEvent*)
     const QFontMetricsF fm(font);
     auto text = [&](double x, double y, const QString& t) {
         const QPointF at = WidgetPoint(x, y);
-        p.drawText(QPointF(at.x() - fm.horizontalAdvance(t) / 2, at.y()), t);
+        // Centred on its point, but never cut by the left edge.
+        p.drawText(QPointF(std::max(1.0, at.x() - fm.horizontalAdvance(t) / 2), at.y()), t);
     };
 
     // The speed scale in the user's unit.
