@@ -1,6 +1,7 @@
 #include "dialogs/VesselProfileFiles.h"
 
 #include "app/core/Folders.h"
+#include "passage/Encoding.h"
 #include "passage/Passage.h"
 #include "passage/PolarImport.h"
 
@@ -53,7 +54,11 @@ tsr2::FileDialogRequest ProfileSaveRequest(const tsr2::VesselProfile& profile)
         req.fileName = profile.FileName.substr(req.initialDir.size());
     } else {
         req.initialDir = ProfileFolder();
-        req.fileName = profile.VesselName + ".VP";
+        // The name as the user reads it, without characters a file name cannot hold.
+        std::string name = tsr2::Cp1252ToUtf8(profile.VesselName);
+        for (char& c : name)
+            if (c == '/' || c == '\\' || c == '\0') c = '-';
+        req.fileName = name + ".VP";
     }
     return req;
 }

@@ -244,6 +244,15 @@ private slots:
         QVERIFY(!dlg.CloseQuery());
     }
 
+    void saveAsProposesTheVesselName()
+    {
+        VesselProfileDialog dlg(*ws_, prompts_);
+        dlg.ShowProfile();
+        Type(Find<QLineEdit>(dlg, "edShipName"), QString::fromUtf8("Ran\u00e7a A/B"));
+        QVERIFY(!dlg.SaveAs());
+        QCOMPARE(QString::fromStdString(prompts_.dialogs.back().fileName), QString::fromUtf8("Ran\u00e7a A-B.VP"));
+    }
+
     void saveAsChecksTheExtension()
     {
         VesselProfileDialog dlg(*ws_, prompts_);
