@@ -234,6 +234,22 @@ private slots:
         QCOMPARE(Active().Saved, passageSaved);
     }
 
+    void escapeAsksBeforeClosing()
+    {
+        VesselProfileDialog dlg(*ws_, prompts_);
+        dlg.show();
+        QApplication::processEvents();
+        Type(Find<QLineEdit>(dlg, "edFuel"), "4");
+        prompts_.answers = {Answer::Cancel};
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(prompts_.Texts(), QStringList{profilemsg::SaveChangesQuestion});
+        prompts_.answers = {Answer::No};
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(Active().Profile.FuelRate, 1.0f);
+    }
+
     void nameTypedWithoutClickCountsAsChange()
     {
         VesselProfileDialog dlg(*ws_, prompts_);
