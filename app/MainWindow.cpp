@@ -12,6 +12,7 @@
 #include "app/MainIcons.h"
 #include "app/MonthControl.h"
 #include "app/PassageTabs.h"
+#include "app/PlanningCommands.h"
 #include "app/UiPrompts.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
@@ -110,6 +111,7 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     files_->resultsStale = []() { tsr2::ProgramSimulator().SimulationCurrent = false; };
     exchange_ = new ExchangeCommands(ws_, *prompts_, this);
     exchange_->leaveAddMode = [this]() { LeaveAddMode(); };
+    planning_ = new tsr2::PlanningCommands(ws_, *prompts_, this);
     connect(recent_, &RecentFiles::openRequested, this, [this](const QString& path) {
         LeaveAddMode();
         files_->OpenFile(path);
@@ -244,6 +246,14 @@ void MainWindow::BuildActions()
     Add("miZoomOut", "&Out", {}, "zoomout");
     Add("miZoomAll", "&All", {}, "zoomall");
     Add("miGPS", "GPS Interface");
+    connect(Add("miDeparturePlanner", "&Departure Planner..."), &QAction::triggered, this, [this]() {
+        LeaveAddMode();
+        planning_->OpenDeparturePlanner();
+    });
+    connect(Add("miCheckLand", "Check Passage for &Land"), &QAction::triggered, this, [this]() {
+        LeaveAddMode();
+        planning_->ShowLandCheck();
+    });
     Add("miImportV1Locations", "Import TSR1.x Locations");
     // Options
     Add("miPreferences", "&Preferences", QKeySequence("Ctrl+P"));
@@ -369,6 +379,9 @@ void MainWindow::BuildMenus()
     for (const char* n : {"miZoomIn", "miZoomOut", "miZoomAll"}) zoom->addAction(actions_[n]);
     tools->addAction(actions_["miGPS"]);
     tools->addAction(actions_["miImportV1Locations"]);
+    tools->addSeparator();
+    tools->addAction(actions_["miDeparturePlanner"]);
+    tools->addAction(actions_["miCheckLand"]);
 
     QMenu* opts = mb->addMenu(QStringLiteral("&Options"));
     opts->setObjectName(QStringLiteral("mnuOptions"));

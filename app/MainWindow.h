@@ -22,6 +22,7 @@ class QToolButton;
 namespace tsr2 {
 class MapModes;
 class MapView;
+class PlanningCommands;
 }  // namespace tsr2
 
 namespace tsr2::app {
@@ -164,6 +165,7 @@ private:
     FileCommands* files_ = nullptr;
     ExchangeCommands* exchange_ = nullptr;
     ProfilePreferenceCommands* editors_ = nullptr;
+    tsr2::PlanningCommands* planning_ = nullptr;
     InstantReportWindow* ir_ = nullptr;
 
     QHash<QString, QAction*> actions_;

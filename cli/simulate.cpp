@@ -6,7 +6,9 @@
 #include "app/core/SimulationSettings.h"
 #include "cli/Command.h"
 #include "cli/PassageInput.h"
+#include "app/LandPolygons.h"
 #include "climate/InstantReport.h"
+#include "climate/LandCheck.h"
 #include "climate/PassageSimulator.h"
 #include "navigation/CoordText.h"
 #include "navigation/Geodesy.h"
@@ -277,6 +279,9 @@ int RunSimulate(const std::vector<std::string>& args)
     int waypoints = 0;
     for (const auto& w : passage->Waypoints) waypoints += tsr2::IsNoonPosition(w) ? 0 : 1;
 
+    // Legs over land: the simulation sails them all the same, so it only warns.
+    const auto crossings = tsr2::CheckPassageForLand(*passage, *tsr2::ProgramLandIndex(), settings.GCResolution);
+
     if (json) {
         std::ostringstream o;
         o << "{\n  \"passage\": " << JsonString(name) << ",\n  \"file\": " << JsonString(path)
@@ -340,6 +345,12 @@ int RunSimulate(const std::vector<std::string>& args)
                 }
             o << "\n  ]";
         }
+        o << ",\n  \"landCrossings\": [";
+        for (std::size_t i = 0; i < crossings.size(); ++i)
+            o << (i ? "," : "") << "\n    {\"leg\": " << crossings[i].Leg << ", \"lat\": " << JsonNumber(crossings[i].Lat, 5)
+              << ", \"lon\": " << JsonNumber(crossings[i].Lon, 5)
+              << ", \"text\": " << JsonString(tsr2::LandCrossingText(crossings[i])) << "}";
+        o << (crossings.empty() ? "]" : "\n  ]");
         o << "\n}\n";
         std::cout << o.str();
         return 0;
@@ -438,6 +449,8 @@ int RunSimulate(const std::vector<std::string>& args)
                   << (dateMode ? DateTimeText(n.DateTime) : Pad("", 16)) << "  " << PositionText(n.Lat, n.Lon) << "\n";
         }
     }
+    for (const auto& c : crossings) o << "\nWarning: " << tsr2::LandCrossingText(c) << ".";
+    if (!crossings.empty()) o << "\n";
     std::cout << o.str();
     return 0;
 }
