@@ -13,6 +13,7 @@
 #include "app/MonthControl.h"
 #include "app/PassageTabs.h"
 #include "app/PlanningCommands.h"
+#include "gps/GpsController.h"
 #include "app/UiPrompts.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
@@ -126,6 +127,17 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     map_ = new tsr2::MapView(this);
     map_->setObjectName(QStringLiteral("gLarge"));
     map_->installEventFilter(this);
+    gps_ = new tsr2::GpsController(map_, this);
+    gps_->speedInKnots = [] { return tsr2::Settings.Units.SpeedUnits == 0; };
+    connect(actions_["miGPS"], &QAction::triggered, this, [this]() {
+        LeaveAddMode();
+        gps_->OpenInterface();
+    });
+    connect(actions_["tbGPS"], &QAction::toggled, this, [this](bool down) { gps_->SetLocationShown(down); });
+    connect(gps_, &tsr2::GpsController::locationButtonReleased, this, [this]() {
+        const QSignalBlocker block(actions_["tbGPS"]);
+        actions_["tbGPS"]->setChecked(false);
+    });
 
     auto* central = new QWidget(this);
     auto* h = new QHBoxLayout(central);
@@ -328,10 +340,10 @@ void MainWindow::BuildActions()
     Disable({"miImportTable", "miReport0", "miReport1",
              "miReport2", "miReport3", "miReport4", "miReport5", "miReport6", "miDeleteWaypoint",
              "miInsertWaypoint", "miWaypointList", "miLocations", "miZoomIn", "miZoomOut",
-             "miZoomAll", "miGPS", "miImportV1Locations", "miAreaWeather", "miCheckUpdate",
+             "miZoomAll", "miImportV1Locations", "miAreaWeather", "miCheckUpdate",
              "tbReports", "tbAddWaypoints", "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose",
              "tbCurrentRose", "tbLocations", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
-             "tbGPS", "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
+             "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
              "tbSpherical", "tbMercator", "tbCartesian"});
     actions_["miHelpContents"]->setEnabled(QFileInfo::exists(helpFile_));
 }
@@ -787,6 +799,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         return;
     }
     WriteWindowSettings();
+    gps_->Shutdown();
     files_->ExitCheck();  // nothing is left by now; kept for passages opened meanwhile
     e->accept();
     emit closed();

@@ -20,6 +20,7 @@ class QToolBar;
 class QToolButton;
 
 namespace tsr2 {
+class GpsController;
 class MapModes;
 class MapView;
 class PlanningCommands;
@@ -182,6 +183,7 @@ private:
     QWidget* leftPanel_ = nullptr;
     tsr2::MapView* globe_ = nullptr;
     tsr2::MapView* map_ = nullptr;
+    tsr2::GpsController* gps_ = nullptr;
     tsr2::MapModes* modes_ = nullptr;
     std::unique_ptr<MainMapHost> host_;
     QMenu* waypointMenu_ = nullptr;

@@ -313,6 +313,17 @@ const std::vector<SettingInfo>& KnownSettings()
         S("Default Profile", "");
         B("ImportedV1Locations", false);
         B("NoGPSWarning", false);
+        // The receiver: the serial device the user picked (a legacy port number 1..25
+        // means /dev/ttyS0../dev/ttyS24), its line settings, and where gpsd or a
+        // network source is.
+        S("GPSComPort", "");
+        I("GPSComSpeed", 4800);
+        I("GPSDataBits", 8);
+        I("GPSStopBits", 1);
+        I("GPSParity", 1);
+        I("GPSSource", 0);
+        S("GPSHost", "localhost");
+        I("GPSPort", 2947);
         return v;
     }();
     return list;
