@@ -273,6 +273,22 @@ std::string Fixed(double value, int decimals)
     return s;
 }
 
+std::string DurationText(double days)
+{
+    if (!(days >= 0)) return "-";
+    if (days > 1e9) return Fixed(days, 0) + "d";  // a delay from a damaged file: no hours in a long
+    char buf[32];
+    // Under a day the hours and minutes both come from the one rounded count of minutes.
+    const long minutes = std::lround(days * 1440);
+    if (minutes < 1440) {
+        std::snprintf(buf, sizeof buf, "%ldh %02ldm", minutes / 60, minutes % 60);
+        return buf;
+    }
+    const long hours = std::lround(days * 24);
+    std::snprintf(buf, sizeof buf, "%ldd %02ldh", hours / 24, hours % 24);
+    return buf;
+}
+
 std::size_t ShownWidth(const std::string& text)
 {
     std::size_t shown = 0;

@@ -108,6 +108,9 @@ std::string Fixed(double value, int decimals);
 std::size_t ShownWidth(const std::string& text);
 // Pads `text` with blanks to `width` shown characters, on the left when `right`.
 std::string Pad(const std::string& text, std::size_t width, bool right = false);
+// A number of days as "12d 04h" (a day or more, to the hour) or "6h 34m" (to the
+// minute); "-" for a negative or unknown value.
+std::string DurationText(double days);
 
 // JSON text helpers for commands that print data without pulling in a library.
 std::string JsonString(const std::string& text);
