@@ -42,6 +42,13 @@ struct Registrar {
 // Runs `argv[1]` as a command; returns the exit code.
 int RunCommandLine(int argc, char** argv);
 
+// The registered command nearest to a mistyped `word` by edit distance (case
+// ignored), "" when none is near enough to be meant.
+std::string NearestCommand(const std::string& word);
+// One line for a word that is no command: `tsr2: unknown command "raport"; did you
+// mean "report"? (see 'tsr2 --help')`.
+std::string UnknownCommandMessage(const std::string& word);
+
 // A declarative option parser:
 //   ArgParser p("tsr2 course LAT1 LON1 LAT2 LON2", "Great-circle and rhumb course and distance.");
 //   p.Flag("json", "print JSON");
