@@ -15,6 +15,11 @@ constexpr double kPiD = 3.14159265358979323846;
 // processor and as 360 less a trace on another, and both are the same course.
 double CourseDifference(double a, double b) { return std::remainder(a - b, 360.0); }
 
+// The great-circle course is an arc cosine, which near due north or south turns an error
+// of one unit in the last place of its extended-precision argument (2^-63) into about
+// sqrt(2 * 2^-63) rad, 2.7e-8 degrees; processors differ by a few such units.
+constexpr double kGreatCircleCourseSlack = 1e-6;
+
 TEST(GeodesyHelpers, SafeInverseTrigTakesArgumentsJustOutsideTheRange)
 {
     EXPECT_DOUBLE_EQ(SafeArcSin(0.5), kPiD / 6);
@@ -63,7 +68,8 @@ TEST(GreatCircle, CourseAndDistanceOnTheCardinalDirections)
     for (const CourseCase& c : cases) {
         double course, distance;
         GreatCircleCourseDistance(c.lat1, c.lon1, c.lat2, c.lon2, course, distance);
-        EXPECT_NEAR(CourseDifference(course, c.course), 0, 1e-9) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
+        EXPECT_NEAR(CourseDifference(course, c.course), 0, kGreatCircleCourseSlack)
+            << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
         EXPECT_NEAR(distance, c.distance, 1e-9) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
         EXPECT_GE(course, 0);
         EXPECT_LT(course, 360);
@@ -151,7 +157,8 @@ TEST(Rhumb, CourseTakesTheShorterWayInLongitudeAndEastOnATie)
     for (const CourseCase& c : cases) {
         double course, distance;
         RhumbCourseDistance(c.lat1, c.lon1, c.lat2, c.lon2, course, distance);
-        EXPECT_NEAR(CourseDifference(course, c.course), 0, 1e-9) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
+        EXPECT_NEAR(CourseDifference(course, c.course), 0, 1e-9)
+            << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
         EXPECT_NEAR(distance, c.distance, 1e-9) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
     }
 }
@@ -257,7 +264,7 @@ TEST(Geodesy, PolesGiveDefinedResults)
     EXPECT_NEAR(course, 30, 1e-5);
     EXPECT_NEAR(distance, 6000, 1e-6);
     GreatCircleCourseDistance(10, 30, 90, 0, course, distance);
-    EXPECT_NEAR(CourseDifference(course, 0), 0, 1e-9);
+    EXPECT_NEAR(CourseDifference(course, 0), 0, kGreatCircleCourseSlack);
     EXPECT_NEAR(distance, 4800, 1e-6);
 
     RhumbCourseDistance(10, 0, 90, 0, course, distance);
