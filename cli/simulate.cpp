@@ -28,6 +28,7 @@
 
 namespace {
 
+using tsr2::cli::DurationText;
 using tsr2::cli::Fixed;
 using tsr2::cli::Pad;
 using tsr2::cli::ShownWidth;
@@ -44,20 +45,6 @@ const char* const kMonthNames[12] = {"January", "February", "March",     "April"
 
 // A date-time value as "2024-11-20 10:00" (to the minute).
 std::string DateTimeText(tsr2::SerialDateTime t) { return tsr2::DateTimeText(t); }
-
-// "12d 04h" for a number of days.
-std::string DurationText(double days)
-{
-    if (!(days >= 0)) return "-";
-    if (days > 1e9) return Fixed(days, 0) + "d";  // a delay from a damaged file: no hours in a long
-    const long hours = std::lround(days * 24);
-    char buf[32];
-    if (hours >= 24)
-        std::snprintf(buf, sizeof buf, "%ldd %02ldh", hours / 24, hours % 24);
-    else
-        std::snprintf(buf, sizeof buf, "%ldh %02ldm", hours, std::lround(days * 1440) % 60);
-    return buf;
-}
 
 // Appends one blank and a cell to a table row.
 void Cell(std::string& row, const std::string& cell)
