@@ -127,6 +127,7 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     map_ = new tsr2::MapView(this);
     map_->setObjectName(QStringLiteral("gLarge"));
     map_->installEventFilter(this);
+    planning_->AttachMap(map_);
     gps_ = new tsr2::GpsController(map_, this);
     gps_->speedInKnots = [] { return tsr2::Settings.Units.SpeedUnits == 0; };
     connect(actions_["miGPS"], &QAction::triggered, this, [this]() {
@@ -204,6 +205,8 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
+    delete planning_;  // it listens to the workspace, a member that goes before the children
+    planning_ = nullptr;
     ws_.Unsubscribe(observerId_);
 }
 
