@@ -32,6 +32,7 @@ class MainMapHost;
 class MonthControl;
 class PassageTabs;
 class RecentFiles;
+class ReportCommands;
 class InstantReportWindow;
 class UiPrompts;
 class WidgetPrompts;
@@ -69,6 +70,7 @@ public:
     UiPrompts& Prompts() { return *prompts_; }
     FileCommands& Files() { return *files_; }
     ExchangeCommands& Exchange() { return *exchange_; }
+    ReportCommands& Reports() { return *reports_; }
     RecentFiles& Recent() { return *recent_; }
     PassageTabs* Tabs() const { return tabs_; }
     MonthControl* Months() const { return month_; }
@@ -160,6 +162,7 @@ private:
     RecentFiles* recent_ = nullptr;
     FileCommands* files_ = nullptr;
     ExchangeCommands* exchange_ = nullptr;
+    ReportCommands* reports_ = nullptr;
     InstantReportWindow* ir_ = nullptr;
 
     QHash<QString, QAction*> actions_;

@@ -95,6 +95,8 @@ ReportLayout::ReportLayout(const ReportDocument& doc) : doc_(doc), text_(std::ma
     anchors.reserve(doc.Blocks().size());
 
     QTextCursor c(text_.get());
+    // One edit block: the layout runs once at its end, not again for every cell.
+    c.beginEditBlock();
     bool emptyBlock = true;   // the cursor's block is still empty and unused
     bool breakBefore = false;
     int breaks = 0;
@@ -178,6 +180,7 @@ ReportLayout::ReportLayout(const ReportDocument& doc) : doc_(doc), text_(std::ma
         anchors.push_back(a);
     }
 
+    c.endEditBlock();
     QAbstractTextDocumentLayout* layout = text_->documentLayout();
     const double pageHeight = page.BodyHeight();
     pageCount_ = std::max(1, text_->pageCount());
@@ -232,7 +235,9 @@ void ReportLayout::PaintPage(QPainter& painter, int pageIndex, double dpi) const
     const QRectF clip(0, pageIndex * bodyHeight, bodyWidth, bodyHeight);
     painter.setClipRect(clip);
     QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.clip = clip;
+    // A line that starts exactly where the next page begins belongs to that page only
+    // (the painter's clip would hide it, but a PDF's text would still hold it).
+    ctx.clip = clip.adjusted(0, 0, 0, -1);
     ctx.palette.setColor(QPalette::Text, Qt::black);
     text_->documentLayout()->draw(&painter, ctx);
     painter.restore();
