@@ -462,9 +462,9 @@ private:
                           rows);
             Spacer();
             Heading("Waypoint Notes:");
-            Body(Format("Waypoint %d :", g.Number) + std::string(pts[g.First].Notes));
+            Body(Format("Waypoint %d :", g.Number) + Cp1252ToUtf8(pts[g.First].Notes));
             Spacer();
-            Body(Format("Waypoint %d :", g.Number + 1) + std::string(pts[g.End].Notes));
+            Body(Format("Waypoint %d :", g.Number + 1) + Cp1252ToUtf8(pts[g.End].Notes));
             Spacer();
             Heading("Warnings:");
             doc_.SetStyle(WarningStyle);

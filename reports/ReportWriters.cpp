@@ -106,10 +106,13 @@ std::string RtfFont(const TextStyle& s)
     return f + "\\ul0 ";
 }
 
-std::string RtfRunning(const RunningText& t, const PageSetup& page, const std::string& font, bool pageField)
+std::string RtfRunning(const RunningText& t, const PageSetup& page, const std::string& font, bool pageField,
+                       bool underline = false)
 {
     const int w = page.BodyWidth();
     auto part = [&](const std::string& text) {
+        // Underlined text only, not the tabs that place it.
+        if (underline && !text.empty()) return "{\\ul " + RtfText(text) + "}";
         if (!pageField) return RtfText(text);
         // "%d" becomes the page-number field.
         std::string out;
@@ -448,9 +451,7 @@ std::string ReportRtf(const ReportDocument& doc)
          std::to_string(page.TopMargin / 4) + "\\footery" + std::to_string(page.BottomMargin / 4) + "\n";
     o += "\\sectd\\headery" + std::to_string(page.TopMargin / 4) + "\\footery" + std::to_string(page.BottomMargin / 4) + "\n";
     TextStyle head{doc.HeaderPoints, doc.HeaderBold, false};
-    std::string headFont = RtfFont(head);
-    if (doc.HeaderUnderline) headFont.replace(headFont.find("\\ul0"), 4, "\\ul");
-    o += "{\\header " + RtfRunning(doc.Header(), page, headFont, false) + "}\n";
+    o += "{\\header " + RtfRunning(doc.Header(), page, RtfFont(head), false, doc.HeaderUnderline) + "}\n";
     o += "{\\footer " + RtfRunning(doc.Footer(), page, RtfFont(BodyStyle), true) + "}\n";
 
     bool breakBefore = false;

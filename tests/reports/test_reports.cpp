@@ -317,6 +317,18 @@ TEST(ReportTexts, UserTextsCannotBreakTables)
     EXPECT_EQ(t.Rows.size(), 5u);
 }
 
+TEST(ReportTexts, NotesFromTheFileAreShownInUtf8)
+{
+    HandPassage h;
+    h.passage.Waypoints[0].Notes = "Caf\xE9 du Port";  // Windows-1252, as stored in the file
+    h.points[0].Notes = h.passage.Waypoints[0].Notes;
+    for (ReportKind k : {ReportKind::WeatherConditions, ReportKind::GreatCircleRoute}) {
+        ReportDocument doc;
+        BuildReport(k, h.Inputs({}), doc);
+        EXPECT_NE(Flatten(doc).find("Waypoint 1 :Caf\u00E9 du Port"), std::string::npos) << ReportMenuName(k);
+    }
+}
+
 TEST(ReportTexts, EmptyPointListGivesHeaderAndFooterOnly)
 {
     HandPassage h;
