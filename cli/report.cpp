@@ -108,9 +108,12 @@ QImage PassageMap(const tsr2::PassageData& passage, QSize size, tsr2::MapProject
     if (passage.Waypoints.empty()) minLat = maxLat = minLon = maxLon = 0;
     const double lat = (minLat + maxLat) / 2, lon = (minLon + maxLon) / 2;
     view.setCentre(lat, lon);
-    const double spanNM = std::max({(maxLat - minLat) * 60, (maxLon - minLon) * 60 * std::cos(lat * M_PI / 180), 300.0});
-    const double altitude = spanNM * 1.4 * std::max(1.0, double(size.height()) / size.width()) / 2;
-    view.setAltitudeValue(spanNM > 5000 ? 0 : int(std::lround(std::min(altitude, 1000.0) * 90000)));
+    // The view is altitude x 50.4 / pixels degrees across (one pixel is altitude x tan 50°
+    // map units): fit the larger of the two spans with a margin, at least five degrees.
+    const double spanLon = std::max(5.0, (maxLon - minLon) * std::cos(lat * M_PI / 180));
+    const double spanLat = std::max(5.0, maxLat - minLat);
+    const double altitude = 1.4 * 50.4 * std::max(spanLon / size.width(), spanLat / size.height());
+    view.setAltitudeValue(altitude > 1000 ? 0 : int(std::lround(altitude * 90000)));
     modes.updateGraticuleStep();
     modes.setGridShown(true);
     modes.updateDetailLayers();
