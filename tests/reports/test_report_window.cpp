@@ -1,6 +1,7 @@
 // The report commands and the report window, offscreen: the messages, the window's
 // build on showing, paging, saving through the scripted save dialog, and the workbook
 // opened through a stand-in opener so that nothing is launched.
+#include "app/MainWindow.h"
 #include "app/UiPrompts.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
@@ -184,6 +185,25 @@ private slots:
         opened.clear();
         QVERIFY(!rc.ExportWorkbook());
         QVERIFY(opened.isEmpty());
+    }
+
+    void mainWindowWiresTheReportCommands()
+    {
+        MainWindow::Options o;
+        o.prompts = prompts_.get();
+        MainWindow w(o);
+        for (int i = 0; i < 7; ++i) QVERIFY(w.Command(QStringLiteral("miReport%1").arg(i))->isEnabled());
+        QVERIFY(w.Command(QStringLiteral("tbReports"))->isEnabled());
+        bool shown = false;
+        w.Reports().showWindow = [&](ReportWindow&) { shown = true; };
+        w.Command(QStringLiteral("miReport2"))->trigger();  // Weather Conditions, no passage open
+        QCOMPARE(prompts_->Texts(), QStringList{QString::fromLatin1(ReportCommands::kNoPassage)});
+        w.Command(QStringLiteral("miReport6"))->trigger();  // Screen Shot needs none
+        QVERIFY(shown);
+        QCOMPARE(w.LastReport(), QStringLiteral("Screen Shot"));
+        shown = false;
+        w.Command(QStringLiteral("tbReports"))->trigger();
+        QVERIFY(shown);
     }
 
     void placementDefaultsWhenAValueIsMissing()
