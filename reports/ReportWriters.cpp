@@ -242,8 +242,8 @@ public:
         css += "table.report th { background: #e0e0e0; font-weight: bold; }\n";
         css += "th.left, td.l { text-align: left; } th.center, td.c { text-align: center; } th.right, td.r { text-align: right; }\n";
         css += "p.caption { position: relative; }\n";
-        css += "nav { font-size: 10pt; margin: 6pt auto; text-align: center; }\n";
-        css += "@media print { body { background: #fff; } div.page { box-shadow: none; margin: 0; } nav { display: none; } }\n";
+        css += "div.nav { font-size: 10pt; margin: 6pt auto; text-align: center; }\n";
+        css += "@media print { body { background: #fff; } div.page { box-shadow: none; margin: 0; } div.nav { display: none; } }\n";
         std::map<std::string, TextStyle> styles;
         for (const ReportBlock& b : doc_.Blocks()) {
             if (const auto* par = std::get_if<ReportParagraph>(&b)) styles.emplace(StyleClass(par->Style), par->Style);
@@ -515,13 +515,13 @@ std::string ReportHtml(const ReportDocument& doc, bool dhtml, const std::vector<
     std::string out = w.Head(title);
     std::string nav;
     if (!links.empty()) {
-        nav = dhtml ? "<nav>" : "<p><font face=\"arial\" size=\"2\">";
+        nav = dhtml ? "<div class=\"nav\">" : "<p><font face=\"arial\" size=\"2\">";
         for (std::size_t i = 0; i < links.size(); ++i) {
             if (i) nav += " | ";
             nav += links[i].second.empty() ? HtmlText(links[i].first)
                                            : "<a href=\"" + HtmlText(links[i].second) + "\">" + HtmlText(links[i].first) + "</a>";
         }
-        nav += dhtml ? "</nav>\n" : "</font></p>\n";
+        nav += dhtml ? "</div>\n" : "</font></p>\n";
     }
     out += nav;
     for (int p = 0; p < pageCount; ++p) {

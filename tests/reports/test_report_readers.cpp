@@ -92,6 +92,26 @@ TEST_F(ReadBack, LibreOfficeOpensRtfAndHtmlWithTheirTables)
     EXPECT_EQ(tables, 2u * 5u) << "five tables a leg, two legs";
 }
 
+TEST_F(ReadBack, XmllintParsesEveryHtmlForm)
+{
+    if (!HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed: HTML not parsed";
+    test::EnsureGuiApplication();
+    test::SimulatedPassage sp("Newport to Bermuda.TR2", 3);
+    ASSERT_EQ(sp.error, "");
+    const ReportDocument doc = WeatherReport(sp);
+    for (ReportFormat f : {ReportFormat::Html, ReportFormat::Dhtml, ReportFormat::PagedHtml, ReportFormat::PagedDhtml}) {
+        const fs::path file = dir / (std::string(ReportFormatName(f)) + ".htm");
+        std::string error;
+        ASSERT_TRUE(SaveReport(doc, f, file.string(), error)) << error;
+        std::string files = "'" + file.string() + "'";
+        if (f == ReportFormat::PagedHtml || f == ReportFormat::PagedDhtml)
+            for (int p = 1; p <= 2; ++p) files += " '" + PagedFileName(file.string(), p) + "'";
+        const auto r = RunCommand("xmllint --html --noout " + files);
+        EXPECT_EQ(r.status, 0) << ReportFormatName(f) << ": " << r.out;
+        EXPECT_EQ(r.out, "") << ReportFormatName(f);
+    }
+}
+
 TEST_F(ReadBack, PdfTextAndPages)
 {
     if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: PDF not read back";
