@@ -11,9 +11,11 @@
 #include "cli/PassageInput.h"
 #include "climate/PassageSimulator.h"
 #include "passage/Passage.h"
+#include "reports/LegFigures.h"
 #include "reports/PassageWorkbook.h"
 #include "reports/ReportBuilders.h"
 #include "reports/ReportContext.h"
+#include "reports/ReportLayout.h"
 #include "reports/ReportWriters.h"
 
 #include <QApplication>
@@ -132,7 +134,7 @@ std::pair<int, int> ParseSize(const std::string& text)
 
 int RunReport(const std::vector<std::string>& args)
 {
-    tsr2::cli::ArgParser p("tsr2 report KIND PASSAGE.tr2 OUT [--month 1-12] [--format FORMAT] [--config FILE]",
+    tsr2::cli::ArgParser p("tsr2 report KIND PASSAGE.tr2 OUT [--month 1-12] [--format FORMAT] [--json] [--config FILE]",
                            "Builds one printed report of a passage, after simulating it with the user's settings, "
                            "and saves it. KIND is passage-summary, weather, vessel-performance, great-circle, "
                            "vessel-profile or map.");
@@ -146,6 +148,7 @@ int RunReport(const std::vector<std::string>& args)
     p.Option("size", "WxH", "map report: picture size in pixels", "1600x1100");
     p.Option("projection", "NAME", "map report: spherical, mercator or cartesian", "mercator");
     p.Option("config", "FILE", "settings file (default: $TSR2_CONFIG or ~/.config/Kelpforge/TSR.ini)");
+    p.Flag("json", "print what was written as JSON: the report, the form, the files and the pages");
     p.Epilog("Examples:\n"
              "  tsr2 report weather \"Canaries to St Lucia.tr2\" weather.pdf\n"
              "  tsr2 report passage-summary crossing.tr2 summary.htm --format dhtml --month 11\n"
@@ -196,20 +199,32 @@ int RunReport(const std::vector<std::string>& args)
         std::cout << tsr2::ReportPlainText(doc);
         return 0;
     }
+    const std::string out = Absolute(outArg);
     std::string error;
-    if (!tsr2::SaveReport(doc, *format, Absolute(outArg), error)) throw CommandError{error};
+    if (!tsr2::SaveReport(doc, *format, out, error)) throw CommandError{error};
+    if (p.Has("json")) {
+        const int pages = tsr2::ReportLayout(doc).PageCount();
+        std::string files = tsr2::cli::JsonString(out);
+        if (*format == tsr2::ReportFormat::PagedHtml || *format == tsr2::ReportFormat::PagedDhtml)
+            for (int i = 1; i <= pages; ++i) files += ", " + tsr2::cli::JsonString(tsr2::PagedFileName(out, i));
+        std::cout << "{\"report\": " << tsr2::cli::JsonString(tsr2::ReportMenuName(*kind))
+                  << ", \"title\": " << tsr2::cli::JsonString(doc.Title())
+                  << ", \"format\": " << tsr2::cli::JsonString(tsr2::ReportFormatName(*format))
+                  << ", \"pages\": " << pages << ", \"files\": [" << files << "]}\n";
+    }
     return 0;
 }
 
 int RunWorkbook(const std::vector<std::string>& args)
 {
-    tsr2::cli::ArgParser p("tsr2 workbook PASSAGE.tr2 OUT.xlsx [--month 1-12] [--open] [--config FILE]",
+    tsr2::cli::ArgParser p("tsr2 workbook PASSAGE.tr2 OUT.xlsx [--month 1-12] [--open] [--json] [--config FILE]",
                            "Simulates a passage with the user's settings and writes its workbook: a \"Summary\" "
                            "sheet of the settings, a \"Weather\" sheet and a \"Vessel\" sheet with one row per leg.");
     p.Positional("PASSAGE", "passage file (.tr2, or a legacy .psg)");
     p.Positional("OUT", "workbook file to write (.xlsx)");
     p.Option("month", "M", "pilot chart month 1-12 when the passage has no departure date (default: the \"Month\" setting)");
     p.Flag("open", "open the workbook with the desktop's spreadsheet application afterwards");
+    p.Flag("json", "print what was written as JSON: the file, its sheets and the number of legs");
     p.Option("config", "FILE", "settings file (default: $TSR2_CONFIG or ~/.config/Kelpforge/TSR.ini)");
     p.Epilog("Example:\n  tsr2 workbook \"Canaries to St Lucia.tr2\" crossing.xlsx --month 12");
     if (!p.Parse(args)) return 0;
@@ -226,6 +241,10 @@ int RunWorkbook(const std::vector<std::string>& args)
     in.Settings = tsr2::ReportSettingsFrom(l.record, l.month);
     std::string error;
     if (!tsr2::WritePassageWorkbook(in, out, error)) throw CommandError{error};
+    if (p.Has("json"))
+        std::cout << "{\"file\": " << tsr2::cli::JsonString(out)
+                  << ", \"sheets\": [\"Summary\", \"Weather\", \"Vessel\"], \"legs\": "
+                  << tsr2::CutLegs(in.Points, l.passage->Profile.FuelRate).size() << "}\n";
     if (p.Has("open")) {
         static int argc = 1;
         static char name[] = "tsr2";

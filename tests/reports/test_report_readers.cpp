@@ -209,6 +209,10 @@ TEST_F(ReadBack, CommandsWriteEveryForm)
     auto r = test::RunTsr2("report weather " + passage + " '" + (dir / "paged.htm").string() + "' --format paged-html" + config);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(fs::exists(dir / "paged_page1.htm"));
+    r = test::RunTsr2("report weather " + passage + " '" + (dir / "w.rtf").string() + "' --json" + config);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\"report\": \"Weather Conditions\", \"title\": \"Weather Conditions Report\", \"format\": \"rtf\", \"pages\": 6"),
+              std::string::npos) << r.out;
     r = test::RunTsr2("report vessel-profile " + passage + " -" + config);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("[header] Vessel Speed Profile"), std::string::npos) << r.out;
@@ -226,6 +230,8 @@ TEST_F(ReadBack, CommandsWriteEveryForm)
     r = test::RunTsr2("workbook " + passage + " '" + (dir / "w.xlsx").string() + "' --month 3" + config);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_GT(fs::file_size(dir / "w.xlsx"), 3000u);
+    r = test::RunTsr2("workbook " + passage + " '" + (dir / "w.xlsx").string() + "' --json" + config);
+    EXPECT_NE(r.out.find("\"sheets\": [\"Summary\", \"Weather\", \"Vessel\"], \"legs\": 6}"), std::string::npos) << r.out;
     r = test::RunTsr2("workbook " + passage + " '" + (dir / "nofolder" / "w.xlsx").string() + "'" + config);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("could not be saved"), std::string::npos) << r.out;
