@@ -313,8 +313,12 @@ private:
             for (std::size_t i = 0; i < legs.size(); ++i) {
                 const AngleBins& bins = wind ? legs[i].WindBins : legs[i].CurrentBins;
                 rows += Format("%d", static_cast<int>(i) + 1);
-                for (int b = 0; b < 4; ++b)
-                    rows += "|" + Format("%.0f", BinPercent(bins, b)) + "% at " + BinSpeed(bins[static_cast<std::size_t>(b)]);
+                for (int b = 0; b < 4; ++b) {
+                    rows += '|';
+                    rows += Format("%.0f", BinPercent(bins, b));
+                    rows += "% at ";
+                    rows += BinSpeed(bins[static_cast<std::size_t>(b)]);
+                }
                 rows += ";";
             }
             return rows;
