@@ -24,6 +24,10 @@ class MapModes;
 class MapView;
 }  // namespace tsr2
 
+namespace tsr2::locations {
+class LocationCommands;
+}
+
 namespace tsr2::app {
 
 class ExchangeCommands;
@@ -69,6 +73,7 @@ public:
     UiPrompts& Prompts() { return *prompts_; }
     FileCommands& Files() { return *files_; }
     ExchangeCommands& Exchange() { return *exchange_; }
+    tsr2::locations::LocationCommands& Locations() { return *locations_; }
     RecentFiles& Recent() { return *recent_; }
     PassageTabs* Tabs() const { return tabs_; }
     MonthControl* Months() const { return month_; }
@@ -160,6 +165,7 @@ private:
     RecentFiles* recent_ = nullptr;
     FileCommands* files_ = nullptr;
     ExchangeCommands* exchange_ = nullptr;
+    tsr2::locations::LocationCommands* locations_ = nullptr;
     InstantReportWindow* ir_ = nullptr;
 
     QHash<QString, QAction*> actions_;

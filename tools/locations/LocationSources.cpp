@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -315,7 +316,7 @@ std::vector<Location> PortsFromWorldPortIndex(const CsvTable& wpi, SourceCounts&
         const std::string size = r["Harbor Size"];
         loc.Port[HarborSize] = Code(size, {{"Large", 1}, {"Medium", 2}, {"Small", 3}, {"Very Small", 4}});
         // A port of unknown size is listed with the smallest ones.
-        loc.WPType = loc.Port[HarborSize] == 0 ? TypeVerySmallPort : static_cast<std::uint8_t>(loc.Port[HarborSize] - 1);
+        loc.WPType = static_cast<std::uint8_t>(loc.Port[HarborSize] == 0 ? int(TypeVerySmallPort) : loc.Port[HarborSize] - 1);
         loc.Port[HarborType] = Code(r["Harbor Type"], {{"Coastal (Breakwater)", 1},
                                                        {"Coastal (Natural)", 2},
                                                        {"Coastal (Tide Gates)", 3},
