@@ -2,6 +2,7 @@
 
 #include "app/UiPrompts.h"
 #include "app/core/Settings.h"
+#include "locations/BandedHeader.h"
 #include "locations/LocationEditorDialog.h"
 #include "locations/WindowPlacement.h"
 #include "locations/store/LocationFile.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
@@ -33,6 +35,19 @@ std::string LayoutKey(const QTableView* v, bool original)
                                                                             : "LocationGrid_Detail") +
            (original ? "_Original" : "") + "/Layout";
 }
+
+// The port view writes the type as the editor does ("Medium Port").
+class DetailTypeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        const QString t = value.toString();
+        return t == LocationTableModel::GridTypeText(TypeMediumPort, false)
+                   ? LocationTableModel::GridTypeText(TypeMediumPort, true)
+                   : QStyledItemDelegate::displayText(value, locale);
+    }
+};
 
 }  // namespace
 
@@ -92,6 +107,10 @@ LocationsBrowser::LocationsBrowser(tsr2::app::UiPrompts& prompts, std::string da
     stack_ = new QStackedWidget;
     basic_ = MakeView(QStringLiteral("TableView_Simple"));
     detail_ = MakeView(QStringLiteral("TableView_Detail"));
+    detail_->setHorizontalHeader(new BandedHeader(&LocationTableModel::Band, detail_));
+    detail_->horizontalHeader()->setSectionsMovable(true);
+    detail_->setSortingEnabled(true);
+    detail_->setItemDelegateForColumn(LocationTableModel::TypeColumn, new DetailTypeDelegate(detail_));
     for (int c = LocationTableModel::kBasicColumnCount; c < LocationTableModel::kColumnCount; ++c) basic_->hideColumn(c);
     stack_->addWidget(basic_);
     stack_->addWidget(detail_);

@@ -1,7 +1,10 @@
 // The locations windows and commands offscreen: the editor's fields and checks, the
 // browser's add/edit/delete/insert flows, the class selector, the map's location
 // commands and layers, and the legacy import, all with scripted answers.
+#include "app/FirstRun.h"
 #include "app/LocationLayers.h"
+#include "app/MainWindow.h"
+#include "app/MapModes.h"
 #include "app/MapView.h"
 #include "app/UiPrompts.h"
 #include "app/core/Settings.h"
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -413,6 +417,53 @@ private slots:
         prompts_->openResults.push_back({legacy.toStdString()});
         c.importLegacy();
         QCOMPARE(ReadDb().size(), std::size_t(7));
+    }
+
+    // --- the window ---------------------------------------------------------------
+
+    void firstRunCopiesTheShippedDatabase()
+    {
+        tsr2::app::FirstRunFolders f{std::string(TSR2_SHARE_DIR) + "/", Path(QStringLiteral("Docs/")).toStdString(),
+                                     Path(QStringLiteral("user/")).toStdString()};
+        tsr2::app::RunFirstRunSetup(*prompts_, f);
+        for (const auto& s : prompts_->shown) QVERIFY2(s.text != "Error copying LOC2.BIN", s.text.c_str());
+        const auto db = tsr2::LoadLocations(Path(QStringLiteral("user/LOC2.BIN")).toStdString());
+        QVERIFY(db.ok());
+        QVERIFY(db.records.size() > 10000);
+    }
+
+    void windowWiresTheCommands()
+    {
+        tsr2::app::MainWindow::Options o;
+        o.prompts = prompts_.get();
+        tsr2::app::MainWindow w(o);
+        w.StartUp();
+        for (const char* name : {"miLocations", "miImportV1Locations", "tbLocations"})
+            QVERIFY2(w.Command(QString::fromLatin1(name))->isEnabled(), name);
+        auto* menu = w.findChild<QMenu*>(QStringLiteral("pmLocation"));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 3);
+        QCOMPARE(menu->defaultAction()->text(), QStringLiteral("&Edit Location"));
+        for (QAction* a : menu->actions()) QVERIFY(a->isEnabled());
+
+        // Show/Hide Locations with Cities ticked draws the database's cities.
+        w.Locations().databasePath = [this]() { return Db(); };
+        w.Locations().selector()->box(tsr2::TypeCity)->setChecked(true);
+        w.Command(QStringLiteral("tbLocations"))->trigger();
+        QVERIFY(w.LocationsShown());
+        QVERIFY(w.Map()->layerByName(QStringLiteral("Location4")));
+        QCOMPARE(w.Modes()->locationLayers().drawnCount(), 1);  // "charlie" is the one city
+        w.Locations().hideOnMap(4);
+        QCOMPARE(w.Modes()->locationLayers().drawnCount(), 0);
+        w.Command(QStringLiteral("tbLocations"))->trigger();
+        QVERIFY(!w.LocationsShown());
+        QVERIFY(!w.Map()->layerByName(QStringLiteral("Location4")));
+
+        // The browser opens on the database and hides the map's location menu while shown.
+        w.Command(QStringLiteral("miLocations"))->trigger();
+        QVERIFY(w.Locations().browserVisible());
+        QCOMPARE(w.Locations().browser()->model()->rowCount(), 5);
+        w.Locations().browser()->close();
     }
 
     // --- the map's layers ---------------------------------------------------------
