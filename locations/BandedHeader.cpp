@@ -50,7 +50,9 @@ void BandedHeader::paintSection(QPainter* painter, const QRect& rect, int sectio
     QFont f = font();
     f.setBold(true);
     painter->setFont(f);
-    painter->drawText(bandRect, Qt::AlignCenter, band);
+    // The caption stays in sight when the band is wider than the view.
+    const QRect shown = bandRect.intersected(QRect(0, rect.top(), viewport()->width(), half));
+    painter->drawText(shown.isEmpty() ? bandRect : shown, Qt::AlignCenter, band);
     painter->restore();
 }
 

@@ -118,6 +118,7 @@ LocationEditorDialog::LocationEditorDialog(tsr2::app::UiPrompts& prompts, QWidge
     lay->addWidget(pages_);
     lay->addWidget(buttons);
     setLocation(NewLocation());
+    resize(420, 460);
 }
 
 void LocationEditorDialog::BuildPortPage()
@@ -331,7 +332,7 @@ bool LocationEditorDialog::save()
         bool ok = false;
         const int t = tideText.toInt(&ok);
         if (!ok) {
-            prompts_.Error("'" + tideText.toStdString() + "' is not a valid integer value");
+            prompts_.Error(QStringLiteral("'%1' is not a valid integer value").arg(tideText).toStdString());
             return false;
         }
         if (t < 0 || t > 98) {

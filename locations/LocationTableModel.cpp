@@ -133,13 +133,14 @@ QVariant LocationTableModel::data(const QModelIndex& index, int role) const
         case PublicationColumn: return sort ? QVariant(L1(l.Publication).toUpper()) : QVariant(L1(l.Publication));
         case ChartColumn: return sort ? QVariant(L1(l.Chart).toUpper()) : QVariant(L1(l.Chart));
         default: {
+            // Only ports carry port data; other places show none.
             const int a = c - FirstPortColumn;
-            if (sort) return int(l.port(a));
-            return ShortValueText(a, l.port(a));
+            if (sort) return IsPortType(l.WPType) ? int(l.port(a)) : -1;
+            return IsPortType(l.WPType) ? ShortValueText(a, l.port(a)) : QString();
         }
         }
     }
-    if (role == Qt::DecorationRole && c >= FirstPortColumn) {
+    if (role == Qt::DecorationRole && c >= FirstPortColumn && IsPortType(l.WPType)) {
         const int a = c - FirstPortColumn;
         if (PortAttributeDetails(a).set == PortValueSet::YesNo) return YesNoIcon(l.port(a));
     }
@@ -172,6 +173,7 @@ LocationFilterModel::LocationFilterModel(QObject* parent) : QSortFilterProxyMode
 {
     setSortRole(LocationTableModel::SortRole);
     setSortCaseSensitivity(Qt::CaseInsensitive);
+    setSortLocaleAware(true);
 }
 
 void LocationFilterModel::setSearchText(const QString& text)

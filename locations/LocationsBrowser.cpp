@@ -110,6 +110,7 @@ LocationsBrowser::LocationsBrowser(tsr2::app::UiPrompts& prompts, std::string da
     detail_->setHorizontalHeader(new BandedHeader(&LocationTableModel::Band, detail_));
     detail_->horizontalHeader()->setSectionsMovable(true);
     detail_->setSortingEnabled(true);
+    detail_->sortByColumn(-1, Qt::AscendingOrder);  // the views share one proxy: file order again
     detail_->setItemDelegateForColumn(LocationTableModel::TypeColumn, new DetailTypeDelegate(detail_));
     for (int c = LocationTableModel::kBasicColumnCount; c < LocationTableModel::kColumnCount; ++c) basic_->hideColumn(c);
     stack_->addWidget(basic_);
