@@ -73,7 +73,11 @@ bool LocationClassSelector::showBelow(const QPoint& globalPos)
 {
     adjustSize();
     move(globalPos);
-    return exec() == QDialog::Accepted;
+    // Cancel leaves the map as it was: the boxes go back to what they showed.
+    const std::vector<bool> before = wanted();
+    if (exec() == QDialog::Accepted) return true;
+    setWanted(before);
+    return false;
 }
 
 }  // namespace tsr2::locations

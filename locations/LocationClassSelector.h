@@ -27,7 +27,8 @@ public:
 
     // "&OK": writes the 14 "Display..." values and closes; accepted() follows.
     void ok();
-    // Shown modally with its top left corner at `globalPos`.
+    // Shown modally with its top left corner at `globalPos`; true after OK. After
+    // "&Cancel" the boxes show again what they showed when it opened.
     bool showBelow(const QPoint& globalPos);
 
 private:
