@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstring>
@@ -318,6 +319,16 @@ private slots:
         QVERIFY(tsr2::ReadBool("DisplayCities", false));
         QVERIFY(tsr2::ReadBool("DisplayLightHouses", false));
         QCOMPARE(s.wanted()[tsr2::TypeCity], true);
+
+        // Cancel puts the boxes back as they were when it opened.
+        QTimer::singleShot(0, &s, [&s]() {
+            s.box(tsr2::TypeCountry)->setChecked(true);
+            s.box(tsr2::TypeCity)->setChecked(false);
+            s.reject();
+        });
+        QVERIFY(!s.showBelow(QPoint(10, 10)));
+        QVERIFY(s.box(tsr2::TypeCity)->isChecked());
+        QVERIFY(!s.box(tsr2::TypeCountry)->isChecked());
     }
 
     // --- the map's commands -------------------------------------------------------
