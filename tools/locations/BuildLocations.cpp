@@ -25,8 +25,10 @@ int main(int argc, char** argv)
             all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
         };
         add(CitiesFromNaturalEarth(ReadCsv(src + "cities/ne_10m_populated_places_simple.csv"), counts));
-        add(LightsFromLists(ReadCsv(src + "lights/osm_lights_2017.csv"),
-                            ReadCsv(src + "lights/nga_pub114_partial_2022.csv"), counts));
+        std::vector<tsr2::Location> lights = LightsFromLists(
+            ReadCsv(src + "lights/osm_lights_2017.csv"), ReadCsv(src + "lights/nga_pub114_partial_2022.csv"), counts);
+        CountriesForLights(lights, all, 60);  // ports and cities
+        add(std::move(lights));
         add(CountriesFromLabelPoints(ReadCsv(src + "country_labels/country_label_points_primary.csv"), counts));
         std::string error;
         if (!tsr2::SaveLocations(argv[2], all, error)) {

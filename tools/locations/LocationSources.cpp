@@ -517,4 +517,23 @@ std::vector<Location> LightsFromLists(const CsvTable& osm, const CsvTable& nga, 
     return out;
 }
 
+void CountriesForLights(std::vector<Location>& lights, const std::vector<Location>& places, double radiusNM)
+{
+    const double degrees = radiusNM / 60.0;
+    for (Location& light : lights) {
+        if (!light.Country.empty()) continue;
+        double best = radiusNM;
+        const Location* nearest = nullptr;
+        for (const Location& p : places) {
+            if (p.Country.empty() || std::fabs(p.Lat - light.Lat) > degrees) continue;
+            const double d = Distance(light.Lat, light.Lon, p.Lat, p.Lon);
+            if (d <= best) {
+                best = d;
+                nearest = &p;
+            }
+        }
+        if (nearest) light.Country = nearest->Country;
+    }
+}
+
 }  // namespace tsr2::buildlocations

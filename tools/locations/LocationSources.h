@@ -38,4 +38,8 @@ std::vector<Location> CountriesFromLabelPoints(const CsvTable& labels, SourceCou
 // already there (same international number, or the same kind within half a mile).
 std::vector<Location> LightsFromLists(const CsvTable& osm, const CsvTable& nga, SourceCounts& counts);
 
+// Gives each light without a country the country of the nearest place in `places`
+// within `radiusNM` (the lights lists name no country).
+void CountriesForLights(std::vector<Location>& lights, const std::vector<Location>& places, double radiusNM);
+
 }  // namespace tsr2::buildlocations
