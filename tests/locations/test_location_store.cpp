@@ -203,19 +203,19 @@ TEST(LocationFile, DamagedFilesLoadWhatIsSoundAndSaySo)
     EXPECT_NE(missing.error.find("none.bin"), std::string::npos);
 }
 
-TEST(LocationFile, FailedSaveKeepsThePreviousFile)
+TEST(LocationFile, FailedSaveSaysWhyAndLeavesNoTemporaryFile)
 {
+    // A folder in the file's place cannot be replaced, whoever runs the test.
     TempDir dir;
     const std::string path = dir / "LOC2.BIN";
+    WriteBytes(path + "/inside", "x");
     std::string error;
-    ASSERT_TRUE(tsr2::SaveLocations(path, {Sample()}, error));
-    const std::string before = ReadBytes(path);
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const bool saved = tsr2::SaveLocations(path, {Sample(), Sample()}, error);
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
-    if (saved) GTEST_SKIP() << "running with rights that ignore folder permissions";
+    EXPECT_FALSE(tsr2::SaveLocations(path, {Sample()}, error));
     EXPECT_NE(error.find(path), std::string::npos);
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadBytes(path + "/inside"), "x");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1);
 }
 
 // One legacy record: name (30), lat, lon, flag, type, notes (250), display, three skipped, 4 bytes of slack.
