@@ -35,6 +35,7 @@ class FileCommands;
 class MainMapHost;
 class MonthControl;
 class PassageTabs;
+class ProfilePreferenceCommands;
 class RecentFiles;
 class InstantReportWindow;
 class UiPrompts;
@@ -74,6 +75,7 @@ public:
     FileCommands& Files() { return *files_; }
     ExchangeCommands& Exchange() { return *exchange_; }
     tsr2::locations::LocationCommands& Locations() { return *locations_; }
+    ProfilePreferenceCommands& Editors() { return *editors_; }
     RecentFiles& Recent() { return *recent_; }
     PassageTabs* Tabs() const { return tabs_; }
     MonthControl* Months() const { return month_; }
@@ -144,6 +146,7 @@ private:
     void OnWorkspaceEvent(const tsr2::PassageEvent& ev);
     void SyncTabs(int skipIndex = -1);
     void OnMonthChanged(int month);
+    void ApplyWeatherPanelSettings();
     void LeaveAddMode();
     void PressAddWaypoints();
     void NoonPositionsAction();
@@ -166,6 +169,7 @@ private:
     FileCommands* files_ = nullptr;
     ExchangeCommands* exchange_ = nullptr;
     tsr2::locations::LocationCommands* locations_ = nullptr;
+    ProfilePreferenceCommands* editors_ = nullptr;
     InstantReportWindow* ir_ = nullptr;
 
     QHash<QString, QAction*> actions_;
