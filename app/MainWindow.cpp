@@ -6,6 +6,7 @@
 #include "app/FileCommands.h"
 #include "app/FirstRun.h"
 #include "app/MainMapHost.h"
+#include "locations/LocationCommands.h"
 #include "app/MapModes.h"
 #include "app/MapView.h"
 #include "app/PassageLayers.h"
@@ -355,11 +356,10 @@ void MainWindow::BuildActions()
     actions_["tbReports"]->setToolTip(QStringLiteral("Run Reports"));
 
     // Not built yet: visible, not usable.
-    Disable({"miImportTable", "miDeleteWaypoint",
-             "miInsertWaypoint", "miWaypointList", "miLocations", "miZoomIn", "miZoomOut",
-             "miZoomAll", "miImportV1Locations", "miAreaWeather", "miCheckUpdate",
-             "tbAddWaypoints", "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose",
-             "tbCurrentRose", "tbLocations", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
+    Disable({"miImportTable", "miDeleteWaypoint", "miInsertWaypoint", "miWaypointList", "miZoomIn",
+             "miZoomOut", "miZoomAll", "miAreaWeather", "miCheckUpdate", "tbAddWaypoints",
+             "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose", "tbCurrentRose", "tbGrid",
+             "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
              "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
              "tbSpherical", "tbMercator", "tbCartesian"});
     actions_["miHelpContents"]->setEnabled(QFileInfo::exists(helpFile_));
@@ -493,9 +493,8 @@ void MainWindow::BuildToolBars()
     dropDown("tbWeatherOverlays", overlayMenu_);
     topBar_->addAction(actions_["tbWindRose"]);
     topBar_->addAction(actions_["tbCurrentRose"]);
-    auto* locMenu = new QMenu(this);  // the location class selector opens from here once it exists
+    auto* locMenu = new QMenu(this);  // its arrow opens the location class selector (BuildMap)
     locMenu->setObjectName(QStringLiteral("pmLocationClasses"));
-    locMenu->setEnabled(false);
     dropDown("tbLocations", locMenu);
     topBar_->addAction(actions_["tbGrid"]);
     topBar_->addAction(actions_["tbTexture"]);
@@ -701,16 +700,15 @@ void MainWindow::BuildMap()
     // The location menu of the map; its commands come with the locations database.
     auto* locationMenu = new QMenu(this);
     locationMenu->setObjectName(QStringLiteral("pmLocation"));
-    for (const auto& [text, name] : {std::pair{"&Edit Location", "pmEditLocation"},
-                                     std::pair{"&Add Location to Passage", "pmAddLocation"},
-                                     std::pair{"&Hide This Location", "pmHideLocation"}}) {
-        QAction* a = locationMenu->addAction(QString::fromLatin1(text));
-        a->setObjectName(QString::fromLatin1(name));
-        a->setEnabled(false);
-    }
-    locationMenu->setDefaultAction(locationMenu->actions().front());
-    connect(modes_, &tsr2::MapModes::locationMenuRequested, this,
-            [locationMenu](const QPoint& pos, int) { locationMenu->popup(pos); });
+    locations_ = new tsr2::locations::LocationCommands(ws_, *prompts_, this);
+    locations_->leaveAddMode = [this]() { LeaveAddMode(); };
+    locations_->shownChanged = [this](bool shown) {
+        locationsShown_ = shown;
+        buttonTimer_.start();
+    };
+    host_->locations = locations_;
+    locations_->attach(modes_, locationMenu, actions_["miLocations"], actions_["miImportV1Locations"],
+                       actions_["tbLocations"], topBar_->findChild<QToolButton*>(QStringLiteral("tbLocationsButton")));
     connect(modes_, &tsr2::MapModes::waypointMenuRequested, this,
             [this](const QPoint& pos) { waypointMenu_->popup(pos); });
 

@@ -26,6 +26,10 @@ class MapView;
 class PlanningCommands;
 }  // namespace tsr2
 
+namespace tsr2::locations {
+class LocationCommands;
+}
+
 namespace tsr2::app {
 
 class ExchangeCommands;
@@ -74,6 +78,7 @@ public:
     FileCommands& Files() { return *files_; }
     ExchangeCommands& Exchange() { return *exchange_; }
     ReportCommands& Reports() { return *reports_; }
+    tsr2::locations::LocationCommands& Locations() { return *locations_; }
     ProfilePreferenceCommands& Editors() { return *editors_; }
     RecentFiles& Recent() { return *recent_; }
     PassageTabs* Tabs() const { return tabs_; }
@@ -168,6 +173,7 @@ private:
     FileCommands* files_ = nullptr;
     ExchangeCommands* exchange_ = nullptr;
     ReportCommands* reports_ = nullptr;
+    tsr2::locations::LocationCommands* locations_ = nullptr;
     ProfilePreferenceCommands* editors_ = nullptr;
     tsr2::PlanningCommands* planning_ = nullptr;
     InstantReportWindow* ir_ = nullptr;

@@ -7,6 +7,7 @@
 // everything it needs of the rest of the program comes through MapHost.
 #pragma once
 
+#include "app/LocationLayers.h"
 #include "app/MapTrack.h"
 #include "app/MapView.h"
 #include "app/core/Settings.h"
@@ -29,14 +30,6 @@ class PassageWorkspace;
 struct NoonMark {
     double lat = 0, lon = 0;
     double dateTime = 0;  // days since 1899-12-30
-};
-
-struct LocationMark {
-    int index = 0;     // record index in the locations database
-    int classCode = 0; // 0..13
-    double lat = 0, lon = 0;
-    QString name;
-    bool display = true;  // Display_Flag == 1
 };
 
 // The rest of the program as the map sees it. Defaults: nothing shown, nothing simulated.
@@ -150,6 +143,7 @@ public:
     enum class LocationSender { Button, Selector, Other };
     void showLocations(LocationSender sender, bool reload);
     bool locationsShown() const { return locationsShown_; }
+    LocationLayers& locationLayers() const { return *locations_; }
 
     // --- detail tiles and graticule ---
     void updateDetailLayers();
@@ -198,7 +192,7 @@ private:
     int observer_ = 0;
     QString folder_;
     MapColours colours_;
-    std::array<LocationStyle, LocationClassCount> locationStyles_{};
+    std::unique_ptr<LocationLayers> locations_;
     std::shared_ptr<const MapLayerData> worldData_;
     int mapPresenter_ = 0, overviewPresenter_ = 0, actualNP_ = 0;
 
