@@ -125,4 +125,9 @@ void MainMapHost::error(const QString& text)
     prompts_.Err(text);
 }
 
+void MainMapHost::drawOverlays(QPainter& p, tsr2::MapView& map)
+{
+    if (overlays) overlays(p, map);
+}
+
 }  // namespace tsr2::app

@@ -16,6 +16,8 @@ public:
     MainMapHost(tsr2::PassageWorkspace& ws, InstantReportWindow& ir, UiPrompts& prompts);
 
     std::function<int()> month;  // the pilot chart month in force
+    // The wind and current overlays, drawn first in the map's render hook.
+    std::function<void(QPainter&, tsr2::MapView&)> overlays;
 
     bool resultsCurrent() const override;
     bool simulating() const override;
@@ -28,6 +30,7 @@ public:
     bool instantReportVisible() const override;
     tsr2::TrackScale trackScale() const override;
     void refreshInstantReport() override;
+    void drawOverlays(QPainter& p, tsr2::MapView& map) override;
     void information(const QString& text) override;
     void warning(const QString& text) override;
     void error(const QString& text) override;

@@ -26,6 +26,7 @@ class MapView;
 
 namespace tsr2::app {
 
+class CursorReadout;
 class ExchangeCommands;
 class FileCommands;
 class MainMapHost;
@@ -34,6 +35,7 @@ class PassageTabs;
 class RecentFiles;
 class InstantReportWindow;
 class UiPrompts;
+class WeatherOverlayCommands;
 class WidgetPrompts;
 
 // The labels of the weather panel, filled by the cursor read-outs.
@@ -83,6 +85,8 @@ public:
     QAction* Command(const QString& name) const { return actions_.value(name); }
     QMenu* PassageMenu() const { return passageMenu_; }
     InstantReportWindow* InstantReport() const { return ir_; }
+    WeatherOverlayCommands* WeatherOverlays() const { return weatherOverlays_; }
+    CursorReadout* Readout() const { return readout_; }
 
     // The start-up steps run when the window is first shown (runs once).
     void StartUp();
@@ -161,6 +165,8 @@ private:
     FileCommands* files_ = nullptr;
     ExchangeCommands* exchange_ = nullptr;
     InstantReportWindow* ir_ = nullptr;
+    WeatherOverlayCommands* weatherOverlays_ = nullptr;
+    CursorReadout* readout_ = nullptr;
 
     QHash<QString, QAction*> actions_;
     QActionGroup* addGroup_ = nullptr;
