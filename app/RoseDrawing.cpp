@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QHash>
 #include <QPalette>
+#include <QStaticText>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tsr2 {
@@ -39,10 +42,21 @@ int SpeedClass(RoseKind k, double knots)
     return k == RoseKind::Wind ? BeaufortForceRounded(float(knots)) : CurrentSpeedClass(float(knots));
 }
 
-QPointF Toward(QPointF from, double length, double thetaDegrees)
+// Screen direction (x right, y down) of a compass direction.
+QPointF Heading(double thetaDegrees)
 {
-    return from + QPointF(length * std::sin(thetaDegrees * kDeg), -length * std::cos(thetaDegrees * kDeg));
+    // Roses only use multiples of 45 degrees: those come from a table.
+    static const auto table = [] {
+        std::array<QPointF, 8> t;
+        for (int k = 0; k < 8; ++k) t[std::size_t(k)] = QPointF(std::sin(45 * k * kDeg), -std::cos(45 * k * kDeg));
+        return t;
+    }();
+    const double steps = thetaDegrees / 45.0;
+    if (steps == std::floor(steps)) return table[std::size_t(((long(steps) % 8) + 8) % 8)];
+    return QPointF(std::sin(thetaDegrees * kDeg), -std::cos(thetaDegrees * kDeg));
 }
+
+QPointF Toward(QPointF from, double length, double thetaDegrees) { return from + Heading(thetaDegrees) * length; }
 
 QPointF Truncated(QPointF p) { return QPointF(std::trunc(p.x()), std::trunc(p.y())); }
 
@@ -187,6 +201,101 @@ void DrawRoseFigure(QPainter& p, const RoseFigure& f, QPointF origin, double s, 
     for (const RoseText& t : f.percents) text(t);
     if (!f.calms.isEmpty()) text({f.calms, f.centre.center(), RoseText::Anchor::Centre, -1});
     p.setPen(pen);
+}
+
+void RoseBatch::addLine(QPointF a, QPointF b)
+{
+    if (a != b) lines_.emplace_back(a, b);
+}
+
+void RoseBatch::add(const RoseFigure& f, QPointF origin, double s)
+{
+    auto map = [&](QPointF u) { return Truncated(origin + u * s); };
+    for (const QLineF& l : f.strokes) addLine(map(l.p1()), map(l.p2()));
+    for (const QPolygonF& poly : f.filled) {
+        QPolygonF q;
+        for (const QPointF& u : poly) q << map(u);
+        filled_.push_back(std::move(q));
+    }
+    circles_.emplace_back(map(f.centre.topLeft()), map(f.centre.bottomRight()));
+    for (const RoseText& t : f.percents) texts_.emplace_back(map(t.at), t.text);
+    if (!f.calms.isEmpty()) texts_.emplace_back(map(f.centre.center()), f.calms);
+}
+
+namespace {
+
+// One-pixel solid lines straight into a 32-bit picture (Bresenham, both ends drawn), for
+// the thousands of short strokes of an overlay; the painter's line set-up costs more
+// than the few pixels each stroke has.
+bool PlotLinesDirectly(QPainter& p, const std::vector<QLineF>& lines)
+{
+    auto* img = dynamic_cast<QImage*>(p.device());
+    if (!img || img->format() != QImage::Format_ARGB32_Premultiplied || img->devicePixelRatio() != 1.0 ||
+        p.transform().type() != QTransform::TxNone || p.hasClipping() || p.pen().style() != Qt::SolidLine ||
+        p.pen().widthF() > 1 || p.renderHints().testFlag(QPainter::Antialiasing) ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QColor c = p.pen().color();
+    if (c.alpha() != 255) return false;
+    const QRgb rgb = c.rgba();
+    const int w = img->width(), h = img->height();
+    const qsizetype stride = img->bytesPerLine() / 4;
+    auto* bits = reinterpret_cast<QRgb*>(img->bits());
+    for (const QLineF& l : lines) {
+        int x0 = int(l.x1()), y0 = int(l.y1());
+        const int x1 = int(l.x2()), y1 = int(l.y2());
+        const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+        const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        for (;;) {
+            if (x0 >= 0 && y0 >= 0 && x0 < w && y0 < h) bits[y0 * stride + x0] = rgb;
+            if (x0 == x1 && y0 == y1) break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void RoseBatch::flush(QPainter& p, const QColor& textColour)
+{
+    const QPen pen = p.pen();
+    if (!lines_.empty() && !PlotLinesDirectly(p, lines_)) p.drawLines(lines_.data(), int(lines_.size()));
+    if (!filled_.empty()) {
+        p.setBrush(Qt::red);
+        for (const QPolygonF& q : filled_) p.drawPolygon(q);
+    }
+    p.setBrush(Qt::NoBrush);
+    for (const QRectF& r : circles_) p.drawEllipse(r);
+    if (!texts_.empty()) {
+        p.setPen(textColour);
+        QHash<QString, QStaticText> laidOut;
+        for (const auto& [centre, text] : texts_) {
+            auto it = laidOut.find(text);
+            if (it == laidOut.end()) {
+                QStaticText st(text);
+                st.setTextFormat(Qt::PlainText);
+                st.prepare(QTransform(), p.font());
+                it = laidOut.insert(text, st);
+            }
+            const QSizeF sz = it->size();
+            p.drawStaticText(centre - QPointF(sz.width() / 2, sz.height() / 2), *it);
+        }
+        p.setPen(pen);
+    }
+    lines_.clear();
+    filled_.clear();
+    circles_.clear();
+    texts_.clear();
 }
 
 void DrawRoseReadout(QPainter& p, const PilotChartCell& cell, RoseKind kind, QSize size)

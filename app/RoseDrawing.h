@@ -70,6 +70,25 @@ std::vector<QLineF> RoseArrow(const PilotChartCell& cell, RoseKind kind, bool av
 void DrawRoseFigure(QPainter& p, const RoseFigure& figure, QPointF origin, double scale, bool fillCircle,
                     const QColor& textColour = {});
 
+// Many roses drawn together (the map overlays): every stroke, head, circle and text
+// collected first, then drawn in one go per kind, with each distinct text laid out once.
+class RoseBatch {
+public:
+    // A figure scaled by `scale` from `origin`, points truncated to whole pixels.
+    void add(const RoseFigure& figure, QPointF origin, double scale);
+    void addLine(QPointF a, QPointF b);
+    void addCircle(const QRectF& r) { circles_.push_back(r); }
+    // Draws everything with the painter's pen and font (texts in `textColour`) and empties the batch.
+    void flush(QPainter& p, const QColor& textColour);
+    bool empty() const { return lines_.empty() && circles_.empty() && texts_.empty(); }
+
+private:
+    std::vector<QLineF> lines_;
+    std::vector<QPolygonF> filled_;
+    std::vector<QRectF> circles_;
+    std::vector<std::pair<QPointF, QString>> texts_;  // centres
+};
+
 // The read-out pictures: a 100 x 100 rose centred in a picture of `size` (wind: red
 // pen on the button face; current: black pen on white).
 QPixmap RoseReadoutPicture(const PilotChartCell& cell, RoseKind kind, QSize size);

@@ -76,7 +76,8 @@ int DrawOverlay(QPainter& p, const MapView& m, RoseKind kind, const WeatherOverl
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.setPen(QPen(wind ? o.windColour : o.currentColour, 1, Qt::SolidLine));
+    // Width 0: the one-pixel cosmetic pen, drawn by the fast line path.
+    p.setPen(QPen(wind ? o.windColour : o.currentColour, 0, Qt::SolidLine));
     p.setBrush(Qt::NoBrush);
     p.setBackgroundMode(Qt::TransparentMode);
     QFont font(QStringLiteral("Arial"));
@@ -88,6 +89,7 @@ int DrawOverlay(QPainter& p, const MapView& m, RoseKind kind, const WeatherOverl
     // and up (arrows of force 12); boxes wholly outside the window are skipped.
     const QRectF window(-150 * s - 2, -150 * s - 2, W + 200 * s + 4, H + 200 * s + 4);
     PilotChartReader& reader = GlobalPilotChartReader();
+    RoseBatch batch;
     int drawn = 0;
     for (int lat = startLat; lat <= top + 1; lat += R) {
         for (int lon = startLon; lon <= right; lon += R) {
@@ -103,21 +105,20 @@ int DrawOverlay(QPainter& p, const MapView& m, RoseKind kind, const WeatherOverl
             const double h = pt.x(), v = pt.y();
             if (roses) {
                 if (s < 0.25) {
-                    p.drawEllipse(QRectF(QPointF(Trunc(h + 40 * s), Trunc(v + 40 * s)),
-                                         QPointF(Trunc(h + 60 * s), Trunc(v + 60 * s))));
+                    batch.addCircle(QRectF(QPointF(Trunc(h + 40 * s), Trunc(v + 40 * s)),
+                                           QPointF(Trunc(h + 60 * s), Trunc(v + 60 * s))));
                 } else {
-                    DrawRoseFigure(p, BuildRoseFigure(cell, kind), pt, s, false, textColour);
+                    batch.add(BuildRoseFigure(cell, kind), pt, s);
                 }
             } else {
-                for (const QLineF& l : RoseArrow(cell, kind, wind ? o.averageWind : o.averageCurrent)) {
-                    const QPointF a(Trunc(h + l.x1() * s), Trunc(v + l.y1() * s));
-                    const QPointF b(Trunc(h + l.x2() * s), Trunc(v + l.y2() * s));
-                    if (a != b) p.drawLine(a, b);
-                }
+                for (const QLineF& l : RoseArrow(cell, kind, wind ? o.averageWind : o.averageCurrent))
+                    batch.addLine(QPointF(Trunc(h + l.x1() * s), Trunc(v + l.y1() * s)),
+                                  QPointF(Trunc(h + l.x2() * s), Trunc(v + l.y2() * s)));
             }
             ++drawn;
         }
     }
+    batch.flush(p, textColour);
     p.restore();
     return drawn;
 }
@@ -156,16 +157,41 @@ int WeatherOverlays::drawCurrent(QPainter& p, const MapView& map, const WeatherO
 
 void WeatherOverlays::draw(QPainter& p, const MapView& map)
 {
-    outcome_ = {};
-    if (!windShown && !currentShown) return;
-    const WeatherOverlayOptions o = options ? options() : WeatherOverlayOptions{};
-    try {
-        if (windShown) drawWind(p, map, o, &outcome_);
-        if (currentShown) drawCurrent(p, map, o, &outcome_);
-    } catch (const std::exception& e) {
-        // A missing or damaged data file: say so on the map rather than abort the repaint.
-        Message(p, QPointF(30, 60), QString::fromLocal8Bit(e.what()), o.messageColour, &outcome_);
+    reused_ = false;
+    if (!windShown && !currentShown) {
+        outcome_ = {};
+        picture_ = QImage();
+        return;
     }
+    const WeatherOverlayOptions o = options ? options() : WeatherOverlayOptions{};
+    const qreal ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+    const QSize size = map.size() * ratio;
+    if (!picture_.isNull() && picture_.size() == size && pictureView_ == map.viewport() && pictureOptions_ == o &&
+        pictureWind_ == windShown && pictureCurrent_ == currentShown) {
+        reused_ = true;
+        p.drawImage(QPointF(0, 0), picture_);
+        return;
+    }
+    outcome_ = {};
+    picture_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(Qt::transparent);
+    {
+        QPainter q(&picture_);
+        q.setFont(p.font());
+        try {
+            if (windShown) drawWind(q, map, o, &outcome_);
+            if (currentShown) drawCurrent(q, map, o, &outcome_);
+        } catch (const std::exception& e) {
+            // A missing or damaged data file: say so on the map rather than abort the repaint.
+            Message(q, QPointF(30, 60), QString::fromLocal8Bit(e.what()), o.messageColour, &outcome_);
+        }
+    }
+    pictureView_ = map.viewport();
+    pictureOptions_ = o;
+    pictureWind_ = windShown;
+    pictureCurrent_ = currentShown;
+    p.drawImage(QPointF(0, 0), picture_);
 }
 
 }  // namespace tsr2

@@ -5,7 +5,10 @@
 // least 10 pixels wide the overlay writes why it is not shown instead.
 #pragma once
 
+#include "app/MapProjection.h"
+
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +34,7 @@ struct WeatherOverlayOptions {
     QColor windColour{255, 0, 0}, currentColour{0, 0, 255}, messageColour{255, 0, 0};
     // Read from the settings record.
     static WeatherOverlayOptions FromSettings(int month);
+    bool operator==(const WeatherOverlayOptions&) const = default;
 };
 
 class WeatherOverlays {
@@ -40,8 +44,12 @@ public:
     // The options in force at each repaint (month, settings); defaults when unset.
     std::function<WeatherOverlayOptions()> options;
 
-    // Draws the shown overlays (wind, then current) onto the map's painter.
+    // Draws the shown overlays (wind, then current) onto the map's painter. The
+    // drawing is kept as a picture and reused while the view, the options and the
+    // shown overlays stay the same (repaints for the rubber band, hover, reports).
     void draw(QPainter& p, const MapView& map);
+    // Whether the last draw reused the kept picture.
+    bool lastDrawReused() const { return reused_; }
 
     // What the last draw did, for tests and benchmarks.
     struct Outcome {
@@ -57,6 +65,10 @@ public:
 
 private:
     Outcome outcome_;
+    QImage picture_;
+    MapViewport pictureView_;
+    WeatherOverlayOptions pictureOptions_;
+    bool pictureWind_ = false, pictureCurrent_ = false, reused_ = false;
 };
 
 }  // namespace tsr2

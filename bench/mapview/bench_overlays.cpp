@@ -40,10 +40,10 @@ struct OverlayHost : MapHost {
     void drawOverlays(QPainter& p, MapView& v) override { overlays->draw(p, v); }
 };
 
-// A repaint of the map with the wind overlay. `land`: the land picture is drawn
-// again as well (the view moves a hair every time), otherwise only the hooks run
-// over the cached land, as when an overlay button is pressed.
-void WindOverlayRepaint(benchmark::State& state, MapProjectionKind kind, int resolution, double ppd, bool land,
+// A repaint of the map with the wind overlay. `fresh`: the view moves a hair every
+// time, so the land and the overlay are both drawn again; otherwise the repaint
+// reuses both pictures (rubber band, hover, report updates).
+void WindOverlayRepaint(benchmark::State& state, MapProjectionKind kind, int resolution, double ppd, bool fresh,
                         bool roses)
 {
     SetPilotChartFolder((Share() + QStringLiteral("Pilot Chart Data/")).toStdString());
@@ -51,7 +51,7 @@ void WindOverlayRepaint(benchmark::State& state, MapProjectionKind kind, int res
     PassageWorkspace ws{&prompts};
     MapView view;
     WeatherOverlays overlays;
-    overlays.windShown = true;
+    overlays.windShown = resolution != 0;  // 0: the same repaint without the overlay
     overlays.options = [resolution, roses]() {
         WeatherOverlayOptions o;
         o.resolution = resolution;
@@ -74,15 +74,18 @@ void WindOverlayRepaint(benchmark::State& state, MapProjectionKind kind, int res
         view.render(&p);
     }
     int i = 0;
+    int reused = 0;
     for (auto _ : state) {
-        if (land) {
+        if (fresh) {
             const double nudge = (i++ % 2) ? 0.001 : -0.001;
             view.setCentre(view.centreLatitude() + nudge, view.centreLongitude());
         }
         QPainter p(&img);
         view.render(&p);
+        reused += overlays.lastDrawReused();
         benchmark::DoNotOptimize(img.bits());
     }
+    state.counters["reused"] = reused;
     state.counters["cells"] = overlays.lastOutcome().windCells;
     state.counters["px_per_deg"] = overlays.lastOutcome().pixelsPerDegree;
 }
@@ -131,22 +134,26 @@ void MouseMoveReadout(benchmark::State& state, bool roses)
 
 BENCHMARK_CAPTURE(ThematicBuild, sea_temperature, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ThematicBuild, mean_wind, 1)->Unit(benchmark::kMillisecond);
-// The whole world: the 1-degree overlay is disabled there, the 5-degree one is the densest allowed.
-BENCHMARK_CAPTURE(WindOverlayRepaint, spherical_world_5deg, MapProjectionKind::Spherical, 5, 0.0, false, true)
+// The whole world: the 1-degree overlay is disabled there, the 5-degree one is the densest
+// allowed. "fresh": land and overlay drawn again on every repaint; "kept": both reused.
+BENCHMARK_CAPTURE(WindOverlayRepaint, spherical_world_no_overlay, MapProjectionKind::Spherical, 0, 0.0, true, true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WindOverlayRepaint, cartesian_world_5deg, MapProjectionKind::Cartesian, 5, 0.0, false, true)
+BENCHMARK_CAPTURE(WindOverlayRepaint, spherical_world_5deg_fresh, MapProjectionKind::Spherical, 5, 0.0, true, true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WindOverlayRepaint, mercator_world_5deg, MapProjectionKind::Mercator, 5, 0.0, false, true)
+BENCHMARK_CAPTURE(WindOverlayRepaint, spherical_world_5deg_kept, MapProjectionKind::Spherical, 5, 0.0, false, true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WindOverlayRepaint, cartesian_world_5deg_arrows, MapProjectionKind::Cartesian, 5, 0.0, false, false)
+BENCHMARK_CAPTURE(WindOverlayRepaint, cartesian_world_5deg_fresh, MapProjectionKind::Cartesian, 5, 0.0, true, true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WindOverlayRepaint, cartesian_world_5deg_with_land, MapProjectionKind::Cartesian, 5, 0.0, true, true)
+BENCHMARK_CAPTURE(WindOverlayRepaint, mercator_world_5deg_fresh, MapProjectionKind::Mercator, 5, 0.0, true, true)
     ->Unit(benchmark::kMillisecond);
-// 1-degree data at its lowest zoom (10 px per degree: 120 x 80 cells of circles) and at the
-// lowest zoom with full roses (25 px per degree).
-BENCHMARK_CAPTURE(WindOverlayRepaint, cartesian_1deg_10px, MapProjectionKind::Cartesian, 1, 10.0, false, true)
+BENCHMARK_CAPTURE(WindOverlayRepaint, cartesian_world_5deg_arrows_fresh, MapProjectionKind::Cartesian, 5, 0.0, true,
+                  false)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WindOverlayRepaint, cartesian_1deg_25px, MapProjectionKind::Cartesian, 1, 25.0, false, true)
+// 1-degree data at its lowest zoom (10 px per degree: circles only) and at the lowest zoom
+// with full roses (25 px per degree).
+BENCHMARK_CAPTURE(WindOverlayRepaint, cartesian_1deg_10px_fresh, MapProjectionKind::Cartesian, 1, 10.0, true, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WindOverlayRepaint, cartesian_1deg_25px_fresh, MapProjectionKind::Cartesian, 1, 25.0, true, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MouseMoveReadout, roses, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(MouseMoveReadout, vector_lines, false)->Unit(benchmark::kMicrosecond);

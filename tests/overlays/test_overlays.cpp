@@ -235,6 +235,19 @@ private slots:
         QCOMPARE(clabels[0].at, QPointF(40, 90));
     }
 
+    void readoutPicturesOfARealCell()
+    {
+        // The trades east of the Caribbean in January, left as pictures to look at.
+        const PilotChartCell cell = GlobalPilotChartReader().Read(1, 1, -40.5, 20.5);
+        QVERIFY(!CellHasNoData(cell));
+        const QImage wind = RoseReadoutPicture(cell, RoseKind::Wind, QSize(100, 100)).toImage();
+        const QImage current = RoseReadoutPicture(cell, RoseKind::Current, QSize(100, 100)).toImage();
+        QVERIFY(CountColour(wind, Qt::red) > 50);
+        QVERIFY(CountColour(current, Qt::black) > 50);
+        wind.scaled(300, 300).save(PictureFolder() + QStringLiteral("/readout-wind-rose.png"));
+        current.scaled(300, 300).save(PictureFolder() + QStringLiteral("/readout-current-rose.png"));
+    }
+
     void arrowsReachTheirLength()
     {
         PilotChartCell c = EmptyCell();
