@@ -37,6 +37,9 @@ WeatherOverlayCommands::~WeatherOverlayCommands()
     delete legend_;
 }
 
+ThematicLegend* WeatherOverlayCommands::legend() const { return legend_; }
+OverlayWaitWindow* WeatherOverlayCommands::waitWindow() const { return wait_; }
+
 void WeatherOverlayCommands::Build()
 {
     if (!map_) return;

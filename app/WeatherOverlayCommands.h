@@ -54,8 +54,8 @@ public:
 
     tsr2::WeatherOverlays& overlays() { return overlays_; }
     tsr2::ThematicMap& thematic() { return *thematic_; }
-    ThematicLegend* legend() const { return legend_; }
-    OverlayWaitWindow* waitWindow() const { return wait_; }
+    ThematicLegend* legend() const;
+    OverlayWaitWindow* waitWindow() const;
     // Whether the last build showed the progress window (it shows only when slow).
     bool waitShown() const { return waitShown_; }
     // Milliseconds a build may take before the progress window appears.
@@ -74,8 +74,9 @@ private:
     std::function<int()> month_;
     tsr2::WeatherOverlays overlays_;
     std::unique_ptr<tsr2::ThematicMap> thematic_;
-    ThematicLegend* legend_ = nullptr;
-    OverlayWaitWindow* wait_ = nullptr;
+    // Top-level windows parented to `owner`: whichever goes first deletes them.
+    QPointer<ThematicLegend> legend_;
+    QPointer<OverlayWaitWindow> wait_;
     bool on_ = false;
     int code_ = 1;
     bool waitShown_ = false;
