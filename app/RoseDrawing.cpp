@@ -224,20 +224,58 @@ void RoseBatch::add(const RoseFigure& f, QPointF origin, double s)
 
 namespace {
 
-// One-pixel solid lines straight into a 32-bit picture (Bresenham, both ends drawn), for
-// the thousands of short strokes of an overlay; the painter's line set-up costs more
-// than the few pixels each stroke has.
-bool PlotLinesDirectly(QPainter& p, const std::vector<QLineF>& lines)
+// The picture a painter draws on when one-pixel solid strokes may be plotted straight
+// into it; null otherwise.
+QImage* PlainPicture(QPainter& p)
 {
     auto* img = dynamic_cast<QImage*>(p.device());
     if (!img || img->format() != QImage::Format_ARGB32_Premultiplied || img->devicePixelRatio() != 1.0 ||
         p.transform().type() != QTransform::TxNone || p.hasClipping() || p.pen().style() != Qt::SolidLine ||
         p.pen().widthF() > 1 || p.renderHints().testFlag(QPainter::Antialiasing) ||
-        p.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
-    const QColor c = p.pen().color();
-    if (c.alpha() != 255) return false;
-    const QRgb rgb = c.rgba();
+        p.compositionMode() != QPainter::CompositionMode_SourceOver || p.pen().color().alpha() != 255)
+        return nullptr;
+    return img;
+}
+
+// Circle outlines (midpoint algorithm) of the rectangles' inscribed circles.
+bool PlotCirclesDirectly(QPainter& p, const std::vector<QRectF>& circles)
+{
+    QImage* img = PlainPicture(p);
+    if (!img) return false;
+    const QRgb rgb = p.pen().color().rgba();
+    const int w = img->width(), h = img->height();
+    const qsizetype stride = img->bytesPerLine() / 4;
+    auto* bits = reinterpret_cast<QRgb*>(img->bits());
+    auto plot = [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < w && y < h) bits[y * stride + x] = rgb;
+    };
+    for (const QRectF& r : circles) {
+        const int cx = int(r.center().x()), cy = int(r.center().y());
+        const int radius = int(std::lround(std::min(r.width(), r.height()) / 2));
+        int x = radius, y = 0, err = 1 - radius;
+        while (x >= y) {
+            for (const auto& [dx, dy] : {std::pair{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}})
+                plot(cx + dx, cy + dy);
+            ++y;
+            if (err < 0) {
+                err += 2 * y + 1;
+            } else {
+                --x;
+                err += 2 * (y - x) + 1;
+            }
+        }
+    }
+    return true;
+}
+
+// One-pixel solid lines straight into a 32-bit picture (Bresenham, both ends drawn), for
+// the thousands of short strokes of an overlay; the painter's line set-up costs more
+// than the few pixels each stroke has.
+bool PlotLinesDirectly(QPainter& p, const std::vector<QLineF>& lines)
+{
+    QImage* img = PlainPicture(p);
+    if (!img) return false;
+    const QRgb rgb = p.pen().color().rgba();
     const int w = img->width(), h = img->height();
     const qsizetype stride = img->bytesPerLine() / 4;
     auto* bits = reinterpret_cast<QRgb*>(img->bits());
@@ -275,7 +313,8 @@ void RoseBatch::flush(QPainter& p, const QColor& textColour)
         for (const QPolygonF& q : filled_) p.drawPolygon(q);
     }
     p.setBrush(Qt::NoBrush);
-    for (const QRectF& r : circles_) p.drawEllipse(r);
+    if (!PlotCirclesDirectly(p, circles_))
+        for (const QRectF& r : circles_) p.drawEllipse(r);
     if (!texts_.empty()) {
         p.setPen(textColour);
         QHash<QString, QStaticText> laidOut;

@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace tsr2;
 using tsr2::app::CursorReadout;
@@ -537,12 +538,13 @@ private slots:
         int month = 1;
         WeatherOverlayCommands cmd(&view, prompts, nullptr, [&month]() { return month; }, Share());
         QSignalSpy spy(&cmd, &WeatherOverlayCommands::overlayChanged);
+        cmd.waitDelayMs = std::numeric_limits<int>::max();  // a build never slow enough to be seen
         QVERIFY(cmd.toggleOverlay());
         QVERIFY(cmd.legend()->isVisible());
         QCOMPARE(cmd.thematic().parameter(), 1);
         QCOMPARE(cmd.legend()->titleLabel()->text(), QStringLiteral("Mean Wind Speed"));
         QCOMPARE(cmd.legend()->breaks()->count(), 10);
-        QVERIFY(!cmd.waitShown());  // fast enough not to be seen
+        QVERIFY(!cmd.waitShown());
         month = 8;
         cmd.monthChanged();
         QCOMPARE(cmd.thematic().month(), 8);
