@@ -141,4 +141,10 @@ std::vector<tsr2::LocationMark> MainMapHost::readLocations()
     return locations ? locations->readMarks() : std::vector<tsr2::LocationMark>{};
 }
 
+void MainMapHost::drawOverlays(QPainter& p, tsr2::MapView& map)
+{
+    if (overlays) overlays(p, map);
+>>>>>>> overlays
+}
+
 }  // namespace tsr2::app

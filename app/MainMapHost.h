@@ -21,6 +21,8 @@ public:
 
     std::function<int()> month;  // the pilot chart month in force
     tsr2::locations::LocationCommands* locations = nullptr;  // the database, the browser and the selector
+    // The wind and current overlays, drawn first in the map's render hook.
+    std::function<void(QPainter&, tsr2::MapView&)> overlays;
 
     bool resultsCurrent() const override;
     bool simulating() const override;
@@ -36,6 +38,7 @@ public:
     bool locationsBrowserVisible() const override;
     std::vector<bool> wantedLocationClasses() const override;
     std::vector<tsr2::LocationMark> readLocations() override;
+    void drawOverlays(QPainter& p, tsr2::MapView& map) override;
     void information(const QString& text) override;
     void warning(const QString& text) override;
     void error(const QString& text) override;

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutBox.h"
+#include "app/CursorReadout.h"
 #include "app/DateChooser.h"
 #include "app/ExchangeCommands.h"
 #include "app/FileCommands.h"
@@ -16,6 +17,7 @@
 #include "app/PlanningCommands.h"
 #include "gps/GpsController.h"
 #include "app/UiPrompts.h"
+#include "app/WeatherOverlayCommands.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
 #include "climate/PassageSimulator.h"
@@ -665,9 +667,28 @@ void MainWindow::BuildMap()
     connect(actions_["tbTexture"], &QAction::toggled, modes_, &tsr2::MapModes::setTextureShown);
     connect(actions_["miDeleteWaypoint"], &QAction::triggered, this, &MainWindow::DeleteWaypointCommand);
     connect(actions_["miInsertWaypoint"], &QAction::triggered, modes_, &tsr2::MapModes::insertCommand);
-    // The roses are drawn while the map renders; their buttons only ask for a repaint.
-    for (const char* n : {"tbWindRose", "tbCurrentRose"})
-        connect(actions_[n], &QAction::toggled, map_, qOverload<>(&QWidget::update));
+    // The weather overlays and the cursor read-outs live in their own controllers.
+    weatherOverlays_ = new WeatherOverlayCommands(map_, *prompts_, this, [this]() { return month_->Month(); },
+                                                  Q(tsr2::ProgramFolder()), this);
+    host_->overlays = [this](QPainter& p, tsr2::MapView& m) { weatherOverlays_->drawOverlays(p, m); };
+    connect(actions_["tbWindRose"], &QAction::toggled, weatherOverlays_, &WeatherOverlayCommands::setWindShown);
+    connect(actions_["tbCurrentRose"], &QAction::toggled, weatherOverlays_, &WeatherOverlayCommands::setCurrentShown);
+    connect(actions_["tbWeatherOverlays"], &QAction::triggered, this, [this]() {
+        LeaveAddMode();
+        weatherOverlays_->toggleOverlay();
+    });
+    for (QAction* a : overlayMenu_->actions())
+        connect(a, &QAction::triggered, this, [this, a]() { weatherOverlays_->chooseParameter(a->data().toInt()); });
+    connect(weatherOverlays_, &WeatherOverlayCommands::overlayChanged, this, [this](bool on) {
+        overlayOn_ = on;
+        if (auto* b = qobject_cast<QToolButton*>(topBar_->widgetForAction(actions_["tbWeatherOverlays"]))) b->setDown(on);
+        if (on) buttonTimer_.start();
+    });
+    overlayMenu_->setEnabled(true);
+    readout_ = new CursorReadout(map_, &ws_, modes_->passageLayers(), weather_, status_[0], status_[1],
+                                 tsr2::ProgramPath("WMM.COF"), this);
+    readout_->month = [this]() { return month_->Month(); };
+    readout_->magVarDate = [this]() { return magVarDate_; };
 
     // The waypoint menu of the map.
     waypointMenu_ = new QMenu(this);
@@ -715,7 +736,7 @@ void MainWindow::BuildMap()
     for (const char* n : {"tbAddWaypoints", "tbStopAddingWaypoints", "miDeleteWaypoint", "miInsertWaypoint",
                           "miZoomIn", "miZoomOut", "miZoomAll", "tbZoomIn", "tbZoomOut", "tbZoomAll", "tbGrid",
                           "tbTexture", "tbDisplayNoonPositions", "miSpherical", "miMercator", "miCartesian",
-                          "tbSpherical", "tbMercator", "tbCartesian"})
+                          "tbSpherical", "tbMercator", "tbCartesian", "tbWeatherOverlays", "tbWindRose", "tbCurrentRose"})
         actions_[n]->setEnabled(true);
 }
 
@@ -892,6 +913,7 @@ void MainWindow::OnMonthChanged(int month)
     tsr2::ProgramSimulator().SetMonth(month);
     tsr2::ProgramSimulator().SimulationCurrent = false;
     RefreshInstantReport();
+    if (weatherOverlays_) weatherOverlays_->monthChanged();
     map_->update();
 }
 

@@ -32,6 +32,7 @@ class LocationCommands;
 
 namespace tsr2::app {
 
+class CursorReadout;
 class ExchangeCommands;
 class FileCommands;
 class MainMapHost;
@@ -42,6 +43,7 @@ class RecentFiles;
 class ReportCommands;
 class InstantReportWindow;
 class UiPrompts;
+class WeatherOverlayCommands;
 class WidgetPrompts;
 
 // The labels of the weather panel, filled by the cursor read-outs.
@@ -94,6 +96,8 @@ public:
     QAction* Command(const QString& name) const { return actions_.value(name); }
     QMenu* PassageMenu() const { return passageMenu_; }
     InstantReportWindow* InstantReport() const { return ir_; }
+    WeatherOverlayCommands* WeatherOverlays() const { return weatherOverlays_; }
+    CursorReadout* Readout() const { return readout_; }
 
     // The start-up steps run when the window is first shown (runs once).
     void StartUp();
@@ -177,6 +181,8 @@ private:
     ProfilePreferenceCommands* editors_ = nullptr;
     tsr2::PlanningCommands* planning_ = nullptr;
     InstantReportWindow* ir_ = nullptr;
+    WeatherOverlayCommands* weatherOverlays_ = nullptr;
+    CursorReadout* readout_ = nullptr;
 
     QHash<QString, QAction*> actions_;
     QActionGroup* addGroup_ = nullptr;
