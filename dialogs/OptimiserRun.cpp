@@ -2,7 +2,13 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+#include <cerrno>
 #include <exception>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace tsr2 {
 
@@ -130,6 +136,14 @@ bool OptimiserRun::start(Request request)
 
 void OptimiserRun::Work()
 {
+    // The window's thread comes first: this thread and the helpers it starts (which
+    // inherit it) run at a lower priority.
+    {
+        const id_t self = static_cast<id_t>(syscall(SYS_gettid));
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, self);
+        if (errno == 0) setpriority(PRIO_PROCESS, self, std::min(nice + 5, 19));
+    }
     OptimiserOutcome outcome = OptimiserOutcome::Refused;
     QString error;
     try {

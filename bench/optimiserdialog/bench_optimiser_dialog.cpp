@@ -11,7 +11,10 @@
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"
 
+#include "app/OptimiserMapDrawing.h"
+
 #include <QApplication>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -56,7 +60,9 @@ void BM_DialogLargestRunEventLoop(benchmark::State& state)
     };
     env.map = &map;
     tsr2::OptimiserDialog dialog(env);
-    double longest = 0, seconds = 0;
+    map.renderToImage();  // the land is drawn once, before the run
+    QCoreApplication::processEvents();
+    double longest = 0, longestAt = 0, seconds = 0;
     int generations = 0;
     for (auto _ : state) {
         dialog.prepare(3);
@@ -71,7 +77,10 @@ void BM_DialogLargestRunEventLoop(benchmark::State& state)
         tick.setInterval(1);
         QElapsedTimer since, run;
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            if (since.isValid()) longest = std::max(longest, since.nsecsElapsed() / 1e6 - 1.0);
+            if (since.isValid() && since.nsecsElapsed() / 1e6 - 1.0 > longest) {
+                longest = since.nsecsElapsed() / 1e6 - 1.0;
+                longestAt = run.nsecsElapsed() / 1e9;
+            }
             since.restart();
         });
         tick.start();
@@ -84,9 +93,60 @@ void BM_DialogLargestRunEventLoop(benchmark::State& state)
     }
     state.counters["longest_stall_ms"] = longest;
     state.counters["run_s"] = seconds;
+    state.counters["longest_stall_at_s"] = longestAt;  // into the run
     state.counters["generations"] = generations;
 }
 BENCHMARK(BM_DialogLargestRunEventLoop)->Iterations(1)->Unit(benchmark::kSecond);
+
+// One repaint of the map with the largest population (50 routes of 22 points) across the
+// Atlantic: the work the window's thread does at most every 50 ms during a run.
+void BM_PaintLargestPopulation(benchmark::State& state)
+{
+    tsr2::MapView map;
+    map.resize(1024, 700);
+    map.loadLayer(QString::fromStdString(kShare + "/Maps/TGWorld.lyr"), QStringLiteral("World"));
+    map.setCentre(36, -46);
+    map.setPixelsPerDegree(18);
+    tsr2::OptimiserMapDrawing drawing(&map);
+    tsr2::OptimiserMapDrawing::Population population(50);
+    for (int c = 0; c < 50; ++c)
+        for (int k = 0; k < 22; ++k)
+            population[static_cast<std::size_t>(c)].emplace_back(35 + 5 * std::sin(k * 0.15) * (c - 25) / 25.0,
+                                                                 -55 + 15.0 * k / 21);
+    drawing.setPopulation(population);
+    QImage image(1024, 700, QImage::Format_ARGB32_Premultiplied);
+    map.renderToImage();  // the land once
+    for (auto _ : state) {
+        QPainter p(&image);
+        drawing.draw(p, map);
+    }
+}
+BENCHMARK(BM_PaintLargestPopulation)->Unit(benchmark::kMillisecond);
+
+// The same timer on an idle event loop for as long: what the machine alone costs (other
+// processes, the scheduler), to read the figure above against.
+void BM_IdleEventLoop(benchmark::State& state)
+{
+    double longest = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QTimer tick, end;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QElapsedTimer since;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (since.isValid()) longest = std::max(longest, since.nsecsElapsed() / 1e6 - 1.0);
+            since.restart();
+        });
+        end.setSingleShot(true);
+        QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+        tick.start();
+        end.start(static_cast<int>(state.range(0)));
+        loop.exec();
+    }
+    state.counters["longest_stall_ms"] = longest;
+}
+BENCHMARK(BM_IdleEventLoop)->Arg(6000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
