@@ -21,13 +21,24 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace tsr2;
 
 namespace {
 
+// Set by the cases that stop or close a run in the middle: every cell read then takes a
+// millisecond, so that a long run cannot end before the window has had its say.
+std::atomic<bool> gSlowCharts{false};
+
 std::unique_ptr<CellSource> BandSource()
 {
-    return std::make_unique<test::FunctionSource>([](int, double, double lat) { return test::BandCell(lat); });
+    return std::make_unique<test::FunctionSource>([](int, double, double lat) {
+        if (gSlowCharts) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return test::BandCell(lat);
+    });
 }
 
 // The number a figure label starts with.
@@ -100,6 +111,7 @@ private slots:
 
     void cleanup()
     {
+        gSlowCharts = false;
         dialog_.reset();
         map_.reset();
         ws_.reset();
@@ -224,6 +236,7 @@ private slots:
     // passage as it was. The map shows the population while the run goes on.
     void stopMidRun()
     {
+        gSlowCharts = true;
         const auto before = Waypoints();
         prompts_->answers = {Answer::No};
         int generations = 0;
@@ -245,6 +258,7 @@ private slots:
     // Closing the window during a run stops it; nothing is asked and nothing changes.
     void closeDuringRun()
     {
+        gSlowCharts = true;
         const auto before = Waypoints();
         bool closed = false;
         connect(&Dialog().run(), &OptimiserRun::populationReady, this, [&] {
