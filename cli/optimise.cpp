@@ -162,7 +162,9 @@ int RunOptimise(const std::vector<std::string>& args)
         "Optimises the leg from waypoint N to waypoint N+1 with the genetic route optimiser: candidate routes "
         "through n new waypoints are sailed through the pilot charts and scored by two quantities, each "
         "minimised or maximised, weighted by the slider. Prints the unoptimised and the optimised values and "
-        "the new waypoints of the best route found; --out writes the passage with them inserted. When no route scores better than the leg as it is, says \"No better route was found.\" and writes nothing. A leg later in a dated passage is sailed when the passage reaches it. Ctrl-C stops the run after the "
+        "the new waypoints of the best route found; --out writes the passage with them inserted. When no route "
+        "scores better than the leg as it is, says \"No better route was found.\" and writes nothing. A leg later "
+        "in a dated passage is sailed when the passage reaches it. Ctrl-C stops the run after the "
         "generation in progress.");
     p.Positional("PASSAGE", "passage file (.tr2, or a legacy .psg)");
     p.Option("leg", "N", "number of the leg's first waypoint");

@@ -135,6 +135,35 @@ TEST(OptimiserParameters, NamesFormatsAndCodes)
     }
 }
 
+TEST(OptimiserParameters, FiguresInTheUsersUnits)
+{
+    UnitSettings metric;
+    metric.SpeedUnits = 2;
+    metric.WaveHeightUnits = 1;
+    metric.TemperatureUnits = 1;
+    metric.PressureUnits = 1;
+    UnitSettings ms;
+    ms.SpeedUnits = 1;
+    struct Case {
+        int code;
+        float value;
+        const UnitSettings& units;
+        const char* text;
+    };
+    const UnitSettings plain;
+    const Case cases[] = {
+        {OP_PassageTime, 4.5f, metric, "4.50 Days"},     {OP_MeanWindSpeed, 10, metric, "18.52 km/h"},
+        {OP_MeanWindSpeed, 10, ms, "5.14 m/s"},          {OP_MeanWindSpeed, 10, plain, "10.00 Knots"},
+        {OP_WaveHeight, 10, metric, "3.05 Meters"},      {OP_WaveHeight, 10, plain, "10.00 Feet"},
+        {OP_SeaTemperature, 212, metric, "100.00 C"},    {OP_AirTemperature, 50, plain, "50.00 F"},
+        {OP_Pressure, 1013.25f, metric, "1013.25 hPa"},  {OP_Gales, 2.5f, metric, "2.50 %"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatOptimisationValue(c.code, c.value, c.units), c.text);
+    }
+}
+
 TEST(OptimiserMeasures, TimeWeightedMeansLeaveOutTheLastPoint)
 {
     std::vector<SimulationPoint> pts(3);
