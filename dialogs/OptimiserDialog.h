@@ -84,8 +84,11 @@ signals:
     // failed, or abandoned because the window was closed).
     void runConcluded();
 
-protected:
+public:
+    // Closes the dialog; during a run it stops the run, which then offers nothing.
     void reject() override;
+
+protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -2,7 +2,9 @@
 // during a run, "No better route was found", and the figures it shows against a fresh
 // simulation of the passage afterwards. The band world of the engine's tests: fast north
 // of 1 N, smooth south of it; the leg runs along the equator.
+#include "app/MainWindow.h"
 #include "app/MapView.h"
+#include "app/PassageLayers.h"
 #include "app/OptimiserMapDrawing.h"
 #include "app/UiPrompts.h"
 #include "app/core/Settings.h"
@@ -11,6 +13,7 @@
 #include "passage/Passage.h"
 #include "tests/optimiser/OptimiserWorld.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -282,6 +285,45 @@ private slots:
         Dialog().okButton()->click();
         QVERIFY(Dialog().isRunning());
         dialog_.reset();
+    }
+
+    // The window's waypoint menu opens the dialog for the selected waypoint, after its checks.
+    void windowOpensTheDialog()
+    {
+        qputenv("HOME", dir_.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (dir_.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/data")).toUtf8());
+        WriteString("AppDataPath", (dir_.path() + QStringLiteral("/data/")).toStdString());  // not a first run
+        app::ScriptedPrompts prompts;
+        app::MainWindow::Options o;
+        o.prompts = &prompts;
+        app::MainWindow w(o);
+        w.StartUp();
+        QAction* optimise = w.findChild<QAction*>(QStringLiteral("pmOptimize"));
+        QVERIFY(optimise && optimise->isEnabled());
+        w.Workspace().NewPassage();
+        for (const auto& [lat, lon] : {std::pair{5.0, -50.0}, {0.0, -40.0}, {0.0, -30.0}}) w.Workspace().AddWaypoint(lat, lon);
+        prompts.Clear();
+        optimise->trigger();
+        QCOMPARE(prompts.Texts(), QStringList{QString::fromLatin1(NoWaypointToOptimiseMessage)});
+
+        MapView* map = w.Map();
+        for (int l = 0; l < map->layerCount(); ++l)
+            for (int i = 0; i < map->layerAt(l)->pointCount(); ++i)
+                if (map->layerAt(l)->point(i).tag == kWaypointTag && map->layerAt(l)->point(i).title == "2")
+                    map->select({map->layerAt(l), i});
+        QVERIFY(map->selected().isValid());
+        QString sentence;
+        QTimer::singleShot(0, &w, [&] {
+            auto* dialog = w.findChild<OptimiserDialog*>();
+            if (!dialog) return;
+            sentence = dialog->sentence()->plainText();
+            dialog->reject();
+        });
+        prompts.Clear();
+        optimise->trigger();  // shown modally until the timer closes it
+        QVERIFY(prompts.Texts().isEmpty());
+        QVERIFY(sentence.startsWith(QStringLiteral("Between waypoints 2 and 3, ")));
     }
 
     void mapRepaintedAtAPace()
