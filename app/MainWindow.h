@@ -31,6 +31,7 @@ class FileCommands;
 class MainMapHost;
 class MonthControl;
 class PassageTabs;
+class ProfilePreferenceCommands;
 class RecentFiles;
 class InstantReportWindow;
 class UiPrompts;
@@ -69,6 +70,7 @@ public:
     UiPrompts& Prompts() { return *prompts_; }
     FileCommands& Files() { return *files_; }
     ExchangeCommands& Exchange() { return *exchange_; }
+    ProfilePreferenceCommands& Editors() { return *editors_; }
     RecentFiles& Recent() { return *recent_; }
     PassageTabs* Tabs() const { return tabs_; }
     MonthControl* Months() const { return month_; }
@@ -139,6 +141,7 @@ private:
     void OnWorkspaceEvent(const tsr2::PassageEvent& ev);
     void SyncTabs(int skipIndex = -1);
     void OnMonthChanged(int month);
+    void ApplyWeatherPanelSettings();
     void LeaveAddMode();
     void PressAddWaypoints();
     void NoonPositionsAction();
@@ -160,6 +163,7 @@ private:
     RecentFiles* recent_ = nullptr;
     FileCommands* files_ = nullptr;
     ExchangeCommands* exchange_ = nullptr;
+    ProfilePreferenceCommands* editors_ = nullptr;
     InstantReportWindow* ir_ = nullptr;
 
     QHash<QString, QAction*> actions_;
