@@ -1,7 +1,8 @@
 // Route optimiser: a genetic algorithm that improves one leg A -> B by inserting n new
 // waypoints. Every candidate route A, P1 .. Pn, B is sailed with the passage simulation
 // and condensed into one score from two chosen quantities (each minimised or maximised,
-// weighted against each other by a slider). Lower scores are better.
+// weighted against each other by a slider). Lower scores are better. A run offers the
+// best route it sailed only when that beats the leg as it is (FoundBetterRoute).
 //
 // The dialog and the map talk to a run through OptimiserObserver (choices read at every
 // score, stop request and events once per generation, labels and progress out) and
