@@ -20,7 +20,9 @@
 #include "app/WeatherOverlayCommands.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
+#include "app/core/SimulationSettings.h"
 #include "climate/PassageSimulator.h"
+#include "dialogs/OptimiserDialog.h"
 #include "dialogs/ProfilePreferenceCommands.h"
 #include "passage/PassageFile.h"
 #include "reports/InstantReportWindow.h"
@@ -717,7 +719,21 @@ void MainWindow::BuildMap()
     item("Reverse Passage", "pmWPReversePassage", actions_["miReversePassage"]);
     item("Edit Waypoint", "pmEditWaypoint", actions_["miWaypointList"]);
     item("Vessel Speed Profile", "pmWPVesselProfile", actions_["miVesselProfile"]);
-    item("Optimize Following Leg", "pmOptimize", nullptr);
+    QAction* optimise = item("Optimize Following Leg", "pmOptimize", nullptr);
+    optimise->setEnabled(true);
+    connect(optimise, &QAction::triggered, this, [this]() {
+        auto* dialog = findChild<tsr2::OptimiserDialog*>();
+        if (!dialog)
+            dialog = new tsr2::OptimiserDialog(
+                {&ws_, prompts_, [] { return tsr2::MakePilotChartSource(tsr2::ProgramPath("Pilot Chart Data/")); },
+                 [this] { return tsr2::SimulationSettingsFrom(tsr2::Settings, month_->Month()); },
+                 [] { return tsr2::Settings.Units; }, [] { return tsr2::MapColours::FromSettings(tsr2::Settings).gcLines; },
+                 map_},
+                this);
+        const tsr2::MapObjectRef sel = map_->selected();
+        const int n = sel.isValid() && sel.object()->tag == tsr2::kWaypointTag ? sel.object()->title.toInt() : 0;
+        tsr2::OptimiseFollowingLeg(*dialog, ws_, *prompts_, n);
+    });
     // The location menu of the map; its commands come with the locations database.
     auto* locationMenu = new QMenu(this);
     locationMenu->setObjectName(QStringLiteral("pmLocation"));

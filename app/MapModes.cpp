@@ -19,13 +19,6 @@ namespace {
 
 QColor FromSetting(int c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)); }
 
-// One lightened copy of a colour: bytes of 155 or less go up by 100.
-QColor Lightened(const QColor& c)
-{
-    auto up = [](int v) { return v <= 155 ? v + 100 : v; };
-    return QColor(up(c.red()), up(c.green()), up(c.blue()));
-}
-
 }  // namespace
 
 QString MapHost::dateTimeText(double dt) const
@@ -534,7 +527,6 @@ void MapModes::paintHook(QPainter& p)
     p.setPen(QPen(colours_.gcLines, 1));
     DrawRubberBand(p);
     DrawScaleBar(p);
-    DrawPopulation(p);
     p.setPen(QPen(colours_.gcLines, 1));
 }
 
@@ -683,18 +675,6 @@ void MapModes::DrawScaleBar(QPainter& p)
     bracket << QPointF(W - P - 50, H - 34) << QPointF(W - P - 50, H - 30) << QPointF(W - 50, H - 30)
             << QPointF(W - 50, H - 35);
     p.drawPolyline(bracket);
-}
-
-void MapModes::DrawPopulation(QPainter& p)
-{
-    if (!host_->optimiserDisplay()) return;
-    auto pop = host_->optimiserPopulation();
-    for (int c = int(pop.size()) - 1; c >= 0; --c) {
-        const auto& genes = pop[std::size_t(c)];
-        p.setPen(c == 0 ? QPen(Lightened(colours_.gcLines), 3) : QPen(colours_.gcLines, 1));
-        for (std::size_t g = 1; g < genes.size(); ++g)
-            world_->drawGreatCircle(p, genes[g - 1].x(), genes[g - 1].y(), genes[g].x(), genes[g].y());
-    }
 }
 
 void MapModes::OverviewPaint(QPainter& p)

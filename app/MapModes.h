@@ -1,7 +1,7 @@
 // What the program puts on the world map and how the user works it: start-up
 // layers and presenters, the render and paint hooks (passage legs, colour-coded
-// track, detail tiles, noon positions, graticule labels, rubber band, scale bar,
-// optimiser population), the overview globe, zoom/pan/projection/grid/texture
+// track, detail tiles, noon positions, graticule labels, rubber band, scale bar),
+// the overview globe, zoom/pan/projection/grid/texture
 // commands, location display, and the mouse: selecting, adding, inserting and
 // Ctrl-dragging waypoints and the pop-up menus. Testable without the main window:
 // everything it needs of the rest of the program comes through MapHost.
@@ -55,9 +55,6 @@ public:
     virtual bool locationsBrowserVisible() const { return false; }
     virtual std::vector<bool> wantedLocationClasses() const { return {}; }  // 14 entries
     virtual std::vector<LocationMark> readLocations() { return {}; }
-    // optimiser population: candidates of genes (lat, lon)
-    virtual bool optimiserDisplay() const { return false; }
-    virtual std::vector<std::vector<QPointF>> optimiserPopulation() const { return {}; }
     // first step of the render hook: the rose overlays
     virtual void drawOverlays(QPainter&, MapView&) {}
     // messages
@@ -178,7 +175,6 @@ private:
     void DrawGridLabels(QPainter& p);
     void DrawRubberBand(QPainter& p);
     void DrawScaleBar(QPainter& p);
-    void DrawPopulation(QPainter& p);
     void ZoomCommand(double factor);
     void ApplyPresenters();
     void SetOverride(Qt::CursorShape shape);
