@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/DateChooser.h"
 #include "app/ExchangeCommands.h"
+#include "app/WaypointCommands.h"
 #include "app/FileCommands.h"
 #include "app/FirstRun.h"
 #include "app/MainMapHost.h"
@@ -109,6 +110,10 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     files_->resultsStale = []() { tsr2::ProgramSimulator().SimulationCurrent = false; };
     exchange_ = new ExchangeCommands(ws_, *prompts_, this);
     exchange_->leaveAddMode = [this]() { LeaveAddMode(); };
+    waypoints_ = new WaypointCommands(ws_, *prompts_, this);
+    waypoints_->leaveAddMode = [this]() { LeaveAddMode(); };
+    waypoints_->month = [this]() { return month_->Month(); };
+    waypoints_->resultsChanged = [this]() { RefreshInstantReport(); map_->update(); };
     connect(recent_, &RecentFiles::openRequested, this, [this](const QString& path) {
         LeaveAddMode();
         files_->OpenFile(path);
@@ -147,7 +152,9 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
 
     ir_ = new InstantReportWindow(ws_, *prompts_, this);
     ir_->month = [this]() { return month_->Month(); };
-    ir_->otherViewers = [this]() { return actions_["tbDisplayNoonPositions"]->isChecked(); };
+    ir_->otherViewers = [this]() {
+        return actions_["tbDisplayNoonPositions"]->isChecked() || waypoints_->EditorOpen();
+    };
     ir_->repaintMap = [this]() { map_->update(); };
     ir_->hidden = [this]() {
         const QSignalBlocker block(actions_["tbInstantReport"]);
@@ -206,9 +213,10 @@ void MainWindow::BuildActions()
             [this]() { files_->NewPassage(); });
     connect(Add("miOpenPassage", "&Open Passage", QKeySequence("Ctrl+O"), "open"), &QAction::triggered, this,
             [this]() { files_->Open(); });
-    Add("miImportTable", "Table");
+    connect(Add("miImportTable", "Table"), &QAction::triggered, this, [this]() { exchange_->ImportTable(); });
     connect(Add("miImportMaxSea", "MaxSea WPT File"), &QAction::triggered, this,
             [this]() { exchange_->ImportMaxSea(); });
+    connect(Add("miImportGPX", "GPX"), &QAction::triggered, this, [this]() { exchange_->ImportGpx(); });
     connect(Add("miClosePassage", "&Close Passage"), &QAction::triggered, this, [this]() { files_->Close(); });
     connect(Add("miSavePassage", "&Save Passage", QKeySequence("Ctrl+S"), "save"), &QAction::triggered, this,
             [this]() { files_->Save(); });
@@ -226,7 +234,11 @@ void MainWindow::BuildActions()
     Add("miInsertWaypoint", "&Insert Waypoint", QKeySequence("Ctrl+I"));
     connect(Add("miReversePassage", "&Reverse Passage", QKeySequence("Ctrl+R")), &QAction::triggered, this,
             &MainWindow::ReversePassageCommand);
-    Add("miWaypointList", "Waypoint List", QKeySequence(Qt::Key_F2));
+    connect(Add("miWaypointList", "Waypoint List", QKeySequence(Qt::Key_F2)), &QAction::triggered, this, [this]() {
+        const tsr2::MapObjectRef sel = map_->selected();
+        const bool wp = sel.isValid() && sel.object()->tag == tsr2::kWaypointTag;
+        waypoints_->EditWaypoints(wp ? sel.object()->title.toInt() : 0);
+    });
     Add("miVesselProfile", "&Vessel Speed Profile", QKeySequence(Qt::Key_F3));
     Add("miLocations", "&Locations", QKeySequence("Ctrl+L"));
     // Tools
@@ -305,9 +317,9 @@ void MainWindow::BuildActions()
     actions_["tbReports"]->setToolTip(QStringLiteral("Run Reports"));
 
     // Not built yet: visible, not usable.
-    Disable({"miImportTable", "miReport0", "miReport1",
+    Disable({"miReport0", "miReport1",
              "miReport2", "miReport3", "miReport4", "miReport5", "miReport6", "miDeleteWaypoint",
-             "miInsertWaypoint", "miWaypointList", "miVesselProfile", "miLocations", "miZoomIn", "miZoomOut",
+             "miInsertWaypoint", "miVesselProfile", "miLocations", "miZoomIn", "miZoomOut",
              "miZoomAll", "miGPS", "miImportV1Locations", "miPreferences", "miAreaWeather", "miCheckUpdate",
              "tbReports", "tbAddWaypoints", "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose",
              "tbCurrentRose", "tbLocations", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
@@ -327,6 +339,7 @@ void MainWindow::BuildMenus()
     imp->setObjectName(QStringLiteral("mnuImport"));
     imp->addAction(actions_["miImportTable"]);
     imp->addAction(actions_["miImportMaxSea"]);
+    imp->addAction(actions_["miImportGPX"]);
     fileMenu_->addAction(actions_["miClosePassage"]);
     fileMenu_->addSeparator();
     fileMenu_->addAction(actions_["miSavePassage"]);

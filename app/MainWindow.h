@@ -27,6 +27,7 @@ class MapView;
 namespace tsr2::app {
 
 class ExchangeCommands;
+class WaypointCommands;
 class FileCommands;
 class MainMapHost;
 class MonthControl;
@@ -69,6 +70,7 @@ public:
     UiPrompts& Prompts() { return *prompts_; }
     FileCommands& Files() { return *files_; }
     ExchangeCommands& Exchange() { return *exchange_; }
+    WaypointCommands& Waypoints() { return *waypoints_; }
     RecentFiles& Recent() { return *recent_; }
     PassageTabs* Tabs() const { return tabs_; }
     MonthControl* Months() const { return month_; }
@@ -160,6 +162,7 @@ private:
     RecentFiles* recent_ = nullptr;
     FileCommands* files_ = nullptr;
     ExchangeCommands* exchange_ = nullptr;
+    WaypointCommands* waypoints_ = nullptr;
     InstantReportWindow* ir_ = nullptr;
 
     QHash<QString, QAction*> actions_;
