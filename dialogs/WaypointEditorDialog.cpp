@@ -1102,6 +1102,7 @@ void WaypointEditorDialog::closeEvent(QCloseEvent* e)
 {
     if (closing_) {
         e->accept();
+        QDialog::done(result());
         return;
     }
     if (changed_) {
@@ -1116,8 +1117,8 @@ void WaypointEditorDialog::closeEvent(QCloseEvent* e)
     closing_ = true;
     WriteSettings();
     e->accept();
-    setResult(QDialog::Rejected);
-    QDialog::closeEvent(e);
+    // Ends exec() and hides; QDialog's own close handling would call reject() again.
+    QDialog::done(QDialog::Rejected);
 }
 
 // ---------------------------------------------------------------- export

@@ -236,11 +236,11 @@ std::vector<GpxPoint> ThinTrack(const std::vector<GpxPoint>& points, std::size_t
     // The tolerance that keeps maxPoints points.
     std::vector<double> sorted = deviation;
     std::sort(sorted.begin(), sorted.end(), std::greater<>());
-    const double tolerance = sorted[maxPoints - 1];
+    // Nothing closer than about 20 metres to the line is worth a waypoint.
+    const double tolerance = std::max(sorted[maxPoints - 1], 0.01);
     std::vector<GpxPoint> out;
-    for (std::size_t i = 0; i < points.size() && out.size() < maxPoints; ++i)
-        if (deviation[i] >= tolerance) out.push_back(points[i]);
-    if (out.back().lat != points.back().lat || out.back().lon != points.back().lon) out.back() = points.back();
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (deviation[i] > tolerance || i == 0 || i + 1 == points.size()) out.push_back(points[i]);
     return out;
 }
 

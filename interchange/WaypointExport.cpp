@@ -109,11 +109,12 @@ std::vector<ExportField> PositionFields(double value, bool latitude, const Waypo
     if (o.decimal) {
         if (o.plusMinus) return {NumberField(RoundTo(value, places), dp)};
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*f", places, std::fabs(value));
+        const double rounded = RoundTo(value, places);
+        std::snprintf(buf, sizeof buf, "%.*f", places, std::fabs(rounded));
         std::string s = buf;
         for (char& c : s)
             if (c == '.') c = dp;
-        return {TextField(s + Hemisphere(value, latitude))};
+        return {TextField(s + Hemisphere(rounded, latitude))};
     }
     // Degrees and minutes. Minutes that round up to 60 carry into the degrees, so
     // 12.99999 with 2 places is 13 and 0, never 12 and 60.

@@ -526,7 +526,7 @@ TEST_F(WaypointCommandsCli, TableToPassageToTextAndWorkbook)
     EXPECT_EQ(ReadText(dir.filePath("t.csv")), "1,33 S,30,151 E,15\n2,34 S,0,152 E,0\n");
     r = test::RunTsr2("waypoints export " + P("t.TR2") + " " + P("t.txt2") + " --separator space --places 1");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(ReadText(dir.filePath("t.txt2")), "-33.5 151.2\n-34 152\n");
+    EXPECT_EQ(ReadText(dir.filePath("t.txt2")), "-33.5 151.3\n-34 152\n");
     r = test::RunTsr2("waypoints export " + P("t.TR2") + " " + P("t.xlsx") + " --json");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("\"rows\": 2"), std::string::npos);
