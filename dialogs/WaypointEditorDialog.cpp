@@ -175,7 +175,8 @@ void WaypointEditorDialog::BuildUi()
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now) {
-                if (now.isValid() && !displaying_) FocusRow(now.row());
+                // Rows moving under an insert or delete are not the user's choice of row.
+                if (now.isValid() && !displaying_ && !modelChanging_) FocusRow(now.row());
             });
     connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.isValid() && i.row() == current_ && !editMode_) DisplayRow(i.row());
@@ -520,7 +521,10 @@ void WaypointEditorDialog::BuildList()
         row.wpNum = tsr2::IsNoonPosition(r) ? -1 : ++number;
         rows.push_back(std::move(row));
     }
-    model_.SetRows(std::move(rows));
+    {
+        const ModelChange guard(modelChanging_);
+        model_.SetRows(std::move(rows));
+    }
     pages_->setTabVisible(NoonPage, noonEnabled_);
     if (noonEnabled_) {
         InsertPredictedNoonPositions();
@@ -542,7 +546,10 @@ void WaypointEditorDialog::BuildList()
                 if (!all[j].IsNoon()) h.prevId = all[j].id;
             hiddenNoon_.push_back(std::move(h));
         }
+        {
+        const ModelChange guard(modelChanging_);
         model_.SetRows(std::move(kept));
+    }
     }
 }
 
@@ -571,7 +578,10 @@ void WaypointEditorDialog::InsertPredictedNoonPositions()
             row.dateType = tsr2::DT_PredictedNoon;
             row.dateString = QString::fromStdString(tsr2::ListDateText(np.DateTime));
             row.timeString = QString::fromStdString(tsr2::ListTimeText(np.DateTime));
-            model_.InsertRow(at, std::move(row));
+            {
+        const ModelChange guard(modelChanging_);
+        model_.InsertRow(at, std::move(row));
+    }
         }
     }
     model_.Renumber();
@@ -941,7 +951,10 @@ void WaypointEditorDialog::New()
     if (!ResolvePendingEdit()) return;
     changed_ = true;
     const int at = model_.rowCount();
-    model_.InsertRow(at, NewRow());
+    {
+        const ModelChange guard(modelChanging_);
+        model_.InsertRow(at, NewRow());
+    }
     Renumber();
     RefreshWorkingCopy();
     SelectRow(at);
@@ -959,7 +972,10 @@ void WaypointEditorDialog::Insert()
     if (!ResolvePendingEdit()) return;
     changed_ = true;
     const int at = current_;
-    model_.InsertRow(at, NewRow());
+    {
+        const ModelChange guard(modelChanging_);
+        model_.InsertRow(at, NewRow());
+    }
     Renumber();
     RefreshWorkingCopy();
     SelectRow(at);
@@ -977,7 +993,10 @@ void WaypointEditorDialog::Delete()
     if (editMode_) DisplayRow(current_);  // the row goes: its pending edit with it
     changed_ = true;
     const int at = current_;
-    model_.RemoveRow(at);
+    {
+        const ModelChange guard(modelChanging_);
+        model_.RemoveRow(at);
+    }
     Renumber();
     RefreshWorkingCopy();
     const int next = std::min(at, model_.rowCount() - 1);

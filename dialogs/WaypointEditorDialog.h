@@ -179,6 +179,12 @@ private:
     bool closing_ = false;
     bool noonEnabled_ = false;
     bool displaying_ = false;  // filling fields: no touched mark, no validation
+    int modelChanging_ = 0;    // rows being inserted or removed
+    struct ModelChange {
+        int& depth;
+        explicit ModelChange(int& d) : depth(d) { ++depth; }
+        ~ModelChange() { --depth; }
+    };
 
     QTableView* grid_ = nullptr;
     QTabWidget* pages_ = nullptr;

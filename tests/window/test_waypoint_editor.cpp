@@ -270,6 +270,42 @@ private slots:
         QCOMPARE(prompts_->shown.back().text, std::string(editmsg::Latitude));
     }
 
+    // Return in an accepted field commits the row; in a rejected one it keeps the edit.
+    void returnKeyCommits()
+    {
+        auto ed = Editor(Three());
+        ed->FocusRow(1);
+        ed->Edit();
+        QLineEdit* deg = ed->CoordinateField(Ed::WaypointPage, Ed::LatDegrees);
+        deg->clear();
+        QTest::keyClicks(deg, "95");
+        QVERIFY(ed->Touched());
+        QTest::keyClick(deg, Qt::Key_Return);
+        QVERIFY(ed->EditMode());
+        QCOMPARE(prompts_->shown.back().text, std::string(editmsg::Latitude));
+        deg->clear();
+        QTest::keyClicks(deg, "s7.5");
+        QTest::keyClick(deg, Qt::Key_Return);
+        QVERIFY(!ed->EditMode());
+        QCOMPARE(ed->Model().Row(1).lat, -7.5);
+    }
+
+    // Rows added or removed before noon positions are switched on are not lost.
+    void editsSurviveTheNoonSwitch()
+    {
+        auto ed = Editor(Three());
+        ed->New();
+        ed->TypeInto(ed->CoordinateField(Ed::WaypointPage, Ed::LatDegrees), "14");
+        QVERIFY(ed->Enter());
+        ed->FocusRow(0);
+        ed->Delete();
+        ed->SetNoonPositionsEnabled(true);
+        ed->SetNoonPositionsEnabled(false);
+        QCOMPARE(ed->Model().rowCount(), 3);
+        QCOMPARE(ed->Model().Row(0).lat, 11.0);
+        QCOMPARE(ed->Model().Row(2).lat, 14.0);
+    }
+
     void departureAndDelayClasses()
     {
         auto ed = Editor(Three());
