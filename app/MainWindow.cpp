@@ -17,6 +17,7 @@
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
 #include "climate/PassageSimulator.h"
+#include "dialogs/ProfilePreferenceCommands.h"
 #include "passage/PassageFile.h"
 #include "reports/InstantReportWindow.h"
 
@@ -166,6 +167,15 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
         map_->update();
     });
     BuildMap();
+
+    editors_ = new ProfilePreferenceCommands(ws_, *prompts_, this, this);
+    editors_->leaveAddMode = [this]() { LeaveAddMode(); };
+    editors_->resultsStale = []() { tsr2::ProgramSimulator().SimulationCurrent = false; };
+    editors_->refreshInstantReport = [this]() { RefreshInstantReport(); };
+    editors_->settingsApplied = [this]() { ApplyWeatherPanelSettings(); map_->update(); globe_->update(); };
+    editors_->modes = modes_;
+    connect(actions_["miVesselProfile"], &QAction::triggered, editors_, &ProfilePreferenceCommands::VesselProfile);
+    connect(actions_["miPreferences"], &QAction::triggered, editors_, &ProfilePreferenceCommands::Preferences);
 
     observerId_ = ws_.Subscribe([this](const tsr2::PassageEvent& ev) { OnWorkspaceEvent(ev); });
     tabs_->SetHintProvider([this](int i) -> QString {
@@ -319,8 +329,8 @@ void MainWindow::BuildActions()
     // Not built yet: visible, not usable.
     Disable({"miReport0", "miReport1",
              "miReport2", "miReport3", "miReport4", "miReport5", "miReport6", "miDeleteWaypoint",
-             "miInsertWaypoint", "miVesselProfile", "miLocations", "miZoomIn", "miZoomOut",
-             "miZoomAll", "miGPS", "miImportV1Locations", "miPreferences", "miAreaWeather", "miCheckUpdate",
+             "miInsertWaypoint", "miLocations", "miZoomIn", "miZoomOut",
+             "miZoomAll", "miGPS", "miImportV1Locations", "miAreaWeather", "miCheckUpdate",
              "tbReports", "tbAddWaypoints", "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose",
              "tbCurrentRose", "tbLocations", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
              "tbGPS", "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
@@ -719,13 +729,7 @@ void MainWindow::StartUp()
     const std::string userData = firstRun ? tsr2::DefaultAppDataPath() : tsr2::AppDataPath();
     tsr2::LoadSettings();
 
-    const bool roses[2] = {tsr2::Settings.DisplayWindRose, tsr2::Settings.DisplayCurrentRose};
-    weather_.windRosePicture->setVisible(roses[0]);
-    weather_.windWeighted->setVisible(!roses[0]);
-    weather_.windHighest->setVisible(!roses[0]);
-    weather_.currentRosePicture->setVisible(roses[1]);
-    weather_.currentWeighted->setVisible(!roses[1]);
-    weather_.currentHighest->setVisible(!roses[1]);
+    ApplyWeatherPanelSettings();
 
     // Map colours, both globes whole, then the world layer.
     modes_->setColours(tsr2::MapColours::FromSettings(tsr2::Settings));
@@ -756,6 +760,17 @@ void MainWindow::StartUp()
     f.setPixelSize(14);
     statusBar()->setFont(f);
     map_->update();
+}
+
+void MainWindow::ApplyWeatherPanelSettings()
+{
+    const bool roses[2] = {tsr2::Settings.DisplayWindRose, tsr2::Settings.DisplayCurrentRose};
+    weather_.windRosePicture->setVisible(roses[0]);
+    weather_.windWeighted->setVisible(!roses[0]);
+    weather_.windHighest->setVisible(!roses[0]);
+    weather_.currentRosePicture->setVisible(roses[1]);
+    weather_.currentWeighted->setVisible(!roses[1]);
+    weather_.currentHighest->setVisible(!roses[1]);
 }
 
 void MainWindow::showEvent(QShowEvent* e)

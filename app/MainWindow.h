@@ -32,6 +32,7 @@ class FileCommands;
 class MainMapHost;
 class MonthControl;
 class PassageTabs;
+class ProfilePreferenceCommands;
 class RecentFiles;
 class InstantReportWindow;
 class UiPrompts;
@@ -71,6 +72,7 @@ public:
     FileCommands& Files() { return *files_; }
     ExchangeCommands& Exchange() { return *exchange_; }
     WaypointCommands& Waypoints() { return *waypoints_; }
+    ProfilePreferenceCommands& Editors() { return *editors_; }
     RecentFiles& Recent() { return *recent_; }
     PassageTabs* Tabs() const { return tabs_; }
     MonthControl* Months() const { return month_; }
@@ -141,6 +143,7 @@ private:
     void OnWorkspaceEvent(const tsr2::PassageEvent& ev);
     void SyncTabs(int skipIndex = -1);
     void OnMonthChanged(int month);
+    void ApplyWeatherPanelSettings();
     void LeaveAddMode();
     void PressAddWaypoints();
     void NoonPositionsAction();
@@ -163,6 +166,7 @@ private:
     FileCommands* files_ = nullptr;
     ExchangeCommands* exchange_ = nullptr;
     WaypointCommands* waypoints_ = nullptr;
+    ProfilePreferenceCommands* editors_ = nullptr;
     InstantReportWindow* ir_ = nullptr;
 
     QHash<QString, QAction*> actions_;

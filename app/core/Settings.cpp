@@ -176,6 +176,19 @@ bool WriteString(const std::string& name, const std::string& value)
     return st.Write(name, Q(value));
 }
 
+bool WriteSettings(const std::vector<SettingValue>& values)
+{
+    Store st;
+    if (st.s.status() == QSettings::FormatError) return false;  // never overwrite a file we could not read
+    QDir().mkpath(QFileInfo(st.s.fileName()).absolutePath());
+    for (const SettingValue& v : values) {
+        if (const int* i = std::get_if<int>(&v.value)) st.s.setValue(st.Key(v.name), *i);
+        else st.s.setValue(st.Key(v.name), Q(std::get<std::string>(v.value)));
+    }
+    st.s.sync();
+    return st.s.status() == QSettings::NoError;
+}
+
 bool DeleteSetting(const std::string& name)
 {
     Store st;

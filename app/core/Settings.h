@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace tsr2 {
@@ -44,6 +45,14 @@ bool WriteBool(const std::string& name, bool value);
 bool WriteInteger(const std::string& name, int value);
 bool WriteString(const std::string& name, const std::string& value);
 bool DeleteSetting(const std::string& name);
+
+// Several values in one opening of the file (dialogs that write many at once).
+// Integers and Booleans (0 / 1) as numbers, texts as strings.
+struct SettingValue {
+    std::string name;
+    std::variant<int, std::string> value;
+};
+bool WriteSettings(const std::vector<SettingValue>& values);
 
 // Every stored value (name as stored, value as text), sorted by name.
 std::vector<std::pair<std::string, std::string>> StoredSettings();
