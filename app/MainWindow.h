@@ -20,8 +20,10 @@ class QToolBar;
 class QToolButton;
 
 namespace tsr2 {
+class GpsController;
 class MapModes;
 class MapView;
+class PlanningCommands;
 }  // namespace tsr2
 
 namespace tsr2::app {
@@ -167,6 +169,7 @@ private:
     ExchangeCommands* exchange_ = nullptr;
     WaypointCommands* waypoints_ = nullptr;
     ProfilePreferenceCommands* editors_ = nullptr;
+    tsr2::PlanningCommands* planning_ = nullptr;
     InstantReportWindow* ir_ = nullptr;
 
     QHash<QString, QAction*> actions_;
@@ -183,6 +186,7 @@ private:
     QWidget* leftPanel_ = nullptr;
     tsr2::MapView* globe_ = nullptr;
     tsr2::MapView* map_ = nullptr;
+    tsr2::GpsController* gps_ = nullptr;
     tsr2::MapModes* modes_ = nullptr;
     std::unique_ptr<MainMapHost> host_;
     QMenu* waypointMenu_ = nullptr;
