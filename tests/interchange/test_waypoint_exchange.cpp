@@ -325,9 +325,9 @@ TEST(GpxImport, OurOwnExportComesBack)
     const auto records = GpxListToRecords(c.routes[0]);
     ASSERT_EQ(records.size(), p.Waypoints.size());
     for (size_t i = 0; i < records.size(); ++i) {
-        // The export writes three decimals.
+        // The export writes three decimals, and the antimeridian as -180.
         EXPECT_NEAR(records[i].Lat, p.Waypoints[i].Lat, 0.0005 + 1e-12);
-        EXPECT_NEAR(records[i].Lon, p.Waypoints[i].Lon, 0.0005 + 1e-12);
+        EXPECT_NEAR(std::remainder(records[i].Lon - p.Waypoints[i].Lon, 360.0), 0, 0.0005 + 1e-12);
         EXPECT_EQ(records[i].Notes, p.Waypoints[i].Notes) << i;
         EXPECT_EQ(records[i].WPNum, static_cast<int>(i + 1));
     }
