@@ -181,6 +181,27 @@ MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
     ws_.Unsubscribe(observerId_);
+    TearDownViews();
+}
+
+void MainWindow::TearDownViews()
+{
+    // Who outlives whom: the workspace, the prompts and the map host are this window's
+    // own members and outlive everything that refers to them. Those users are Qt
+    // children, which Qt would delete only after the members are gone, so they are
+    // deleted here first, users before what they use: the map controller (it calls the
+    // map host and observes the workspace; the maps themselves outlive it), then the
+    // map host (it reads the instant report), then the instant report and the command
+    // controllers.
+    delete modes_;
+    modes_ = nullptr;
+    host_.reset();
+    delete ir_;
+    ir_ = nullptr;
+    delete exchange_;
+    exchange_ = nullptr;
+    delete files_;
+    files_ = nullptr;
 }
 
 QAction* MainWindow::Add(const QString& name, const QString& text, const QKeySequence& key, const QString& icon)
