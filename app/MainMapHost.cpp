@@ -43,13 +43,12 @@ tsr2::MapHost::SimulationOutcome MainMapHost::simulateActive()
         // The data files will not mend themselves before the next paint.
         tsr2::ProgramSimulator().SimulationCurrent = true;
     }
-    ir_.NoteSimulation(!out.error.isEmpty());
     return out;
 }
 
 bool MainMapHost::lastSimulationFailed() const
 {
-    return ir_.LastSimulationFailed();
+    return InstantReportWindow::LastSimulationFailed();
 }
 
 std::vector<tsr2::TrackPoint> MainMapHost::trackPoints() const

@@ -420,6 +420,8 @@ void MapModes::rebuildNoonLayer()
             }
             if (!r.warning.isEmpty()) host_->warning(r.warning);
         }
+        // Noon positions of a run that failed part-way belong to no passage.
+        if (host_->lastSimulationFailed()) return;
         layer = world_->addLayer(name);
         layer->setAnimated(false);
         MapPresenter pr;

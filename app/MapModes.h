@@ -122,6 +122,7 @@ public:
     void setColours(const MapColours& colours);
     void setLocationStyles(const std::array<LocationStyle, LocationClassCount>& styles);
     PassageLayers* passageLayers() const { return passages_.get(); }
+    MapHost* host() const { return host_; }
     int actualNoonPresenter() const { return actualNP_; }
     int mapPresenter() const { return mapPresenter_; }
 

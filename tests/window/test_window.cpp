@@ -690,6 +690,55 @@ private slots:
         QVERIFY(!ir.LastSimulationFailed());
     }
 
+    // A run that stops part-way ("No valid Pilot Chart data ...") leaves a partial
+    // passage behind: no figure and no track colour may come from it, however often the
+    // report is refreshed, until a simulation succeeds again.
+    void failedSimulationShowsNoFigures()
+    {
+        if (!QFile::exists(Q(tsr2::ProgramPath("Pilot Chart Data"))))
+            QSKIP("no pilot chart data in the program folder");
+        MainWindow& w = Window();
+        w.Command("tbInstantReport")->setChecked(true);
+        InstantReportWindow* ir = w.InstantReport();
+        tsr2::MapHost& host = *w.Modes()->host();
+        w.Command("miNewPassage")->trigger();
+        prompts_->Clear();
+        w.Workspace().AddWaypoint(20, -20);
+        w.Workspace().AddWaypoint(20, 20);  // across the Sahara
+        QCOMPARE(prompts_->Texts().size(), 1);
+        QVERIFY(prompts_->Texts()[0].startsWith("No valid Pilot Chart data"));
+        QVERIFY(tsr2::ProgramSimulator().Points().size() > 2);  // sailed part of the way
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < tsr2::InstantReportItemCount; ++i) QCOMPARE(ir->ValueText(i), QStringLiteral("N/A"));
+            QVERIFY(ir->LegendBar()->isHidden());
+            QVERIFY(host.lastSimulationFailed());
+            ir->RefreshInstantReport();  // the results count as current: no new run, no new message
+        }
+        QCOMPARE(prompts_->Texts().size(), 1);
+
+        // The map simulating the same passage on its own finds the same.
+        tsr2::ProgramSimulator().SimulationCurrent = false;
+        QVERIFY(!host.simulateActive().error.isEmpty());
+        ir->RefreshInstantReport();
+        QCOMPARE(ir->ValueText(tsr2::IR_GreatCircleDistance), QStringLiteral("N/A"));
+
+        // At sea again, everything comes back.
+        w.Workspace().MoveWaypoint(1, 14.08, -60.95);
+        w.Workspace().PassageEdited(*w.Workspace().Active(), tsr2::PassageChange::RecordsChanged);
+        QVERIFY(ir->ValueText(tsr2::IR_GreatCircleDistance).endsWith(" NM"));
+        QVERIFY(!host.lastSimulationFailed());
+
+        // A failure of a run made by anyone else shows the same way.
+        tsr2::PassageData across = *w.Workspace().Active();
+        across.Waypoints[1].Lat = 20;
+        across.Waypoints[1].Lon = 20;
+        QVERIFY(!tsr2::ProgramSimulator().SimulatePassage(across, ProgramSimulationSettings(1)).empty());
+        ir->RefreshInstantReport();
+        QCOMPARE(ir->ValueText(tsr2::IR_AverageBoatSpeed), QStringLiteral("N/A"));
+        QVERIFY(host.lastSimulationFailed());
+        w.Command("tbInstantReport")->setChecked(false);
+    }
+
     void instantReportPlacementAndButton()
     {
         MainWindow& w = Window();
