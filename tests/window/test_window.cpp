@@ -475,6 +475,34 @@ private slots:
         QVERIFY(!tsr2::ProgramSimulator().SimulationCurrent);
     }
 
+    // Every way of opening a file brings its tab forward when it is open already.
+    void openingAnOpenFileBringsItsTabForward()
+    {
+        const QString a = MakePassageFile("One.tr2");
+        const QString b = MakePassageFile("Two.tr2");
+        QDir().mkpath(Path("sub"));
+        MainWindow& w = Window(a);
+        w.Files().OpenFile(b);
+        QCOMPARE(w.Tabs()->Captions(), (QStringList{"One", "Two"}));
+        QCOMPARE(w.Tabs()->currentIndex(), 1);
+
+        w.OpenFromOtherInstance(Path("sub/../One.tr2"));
+        QCOMPARE(w.Workspace().PassageCount(), 2);
+        QCOMPARE(w.Workspace().ActiveIndex(), 0);
+        QCOMPARE(w.Tabs()->currentIndex(), 0);
+
+        w.Recent().Add(b);
+        w.Recent().openRequested(b);
+        QCOMPARE(w.Workspace().PassageCount(), 2);
+        QCOMPARE(w.Workspace().ActiveIndex(), 1);
+
+        prompts_->openResults.push_back({a.toStdString()});
+        w.Command("miOpenPassage")->trigger();
+        QCOMPARE(w.Tabs()->Captions(), (QStringList{"One", "Two"}));
+        QCOMPARE(w.Tabs()->currentIndex(), 0);
+        QVERIFY(prompts_->Texts().isEmpty());
+    }
+
     void secondInstanceHandsOverItsFile()
     {
         const QString key = QStringLiteral("tsr2-test-%1").arg(QCoreApplication::applicationPid());
