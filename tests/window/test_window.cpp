@@ -562,7 +562,11 @@ private slots:
         WriteFile(Path("prog/loc2.bin"), "locations");
         FirstRunFolders f{Path("prog/").toStdString(), Path("Docs/").toStdString(), Path("appdata/").toStdString()};
         RunFirstRunSetup(*prompts_, f);
-        QCOMPARE(prompts_->Texts(), QStringList{QString::fromLatin1(kFirstRunMessage)});
+        const QString message = Q(FirstRunMessage(Path("Docs/My Passages").toStdString()));
+        QCOMPARE(prompts_->Texts(), QStringList{message});
+        // Worded for this system, with the folder the user will look for.
+        QVERIFY(!message.contains("Windows"));
+        QVERIFY(message.contains(QStringLiteral("('My Passages': %1)").arg(Path("Docs/My Passages"))));
         QCOMPARE(prompts_->shown[0].kind, ScriptedPrompts::Kind::Information);
         QCOMPARE(ReadAll(Path("Docs/My Passages/Crossing.tr2")), QByteArray("sample"));
         QCOMPARE(ReadAll(Path("appdata/LOC2.BIN")), QByteArray("locations"));
@@ -594,14 +598,15 @@ private slots:
     {
         tsr2::DeleteSetting("AppDataPath");
         MainWindow& w = Window();
-        QVERIFY(prompts_->Texts().contains(QString::fromLatin1(kFirstRunMessage)));
+        const QString message = Q(FirstRunMessage(Path("Documents/My Passages").toStdString()));
+        QVERIFY(prompts_->Texts().contains(message));
         QVERIFY(QDir(Path("Documents/My Passages")).exists());
         QCOMPARE(Q(tsr2::ReadString("AppDataPath", "")), Path("data/Kelpforge/Tessaroute 2/"));
         QVERIFY(w.StartedUp());
         // The next start is not a first run.
         prompts_->Clear();
         Window();
-        QVERIFY(!prompts_->Texts().contains(QString::fromLatin1(kFirstRunMessage)));
+        QVERIFY(!prompts_->Texts().contains(message));
     }
 
     void saveMapImageWritesBitmap()
