@@ -1,5 +1,6 @@
 #include "app/MapModes.h"
 
+#include "app/MapOutline.h"
 #include "app/MapSymbols.h"
 #include "app/PassageLayers.h"
 #include "passage/Passage.h"
@@ -101,6 +102,7 @@ MapModes::MapModes(MapView* world, MapView* overview, PassageWorkspace* ws, MapH
     np.titleFont = QFont(QStringLiteral("MS Sans Serif"));
     np.titleSize = 0;
     np.titleColour = Qt::black;
+    np.outline = Qt::white;
     actualNP_ = world_->addPresenter(np);
 
     passages_ = std::make_unique<PassageLayers>(world_, ws_, actualNP_);
@@ -543,17 +545,24 @@ void MapModes::DrawPassages(QPainter& p)
             track = !host_->lastSimulationFailed();
         }
         if (!track) {
-            p.setPen(gc);
-            for (int j = 0; j + 1 < layer->pointCount(); ++j) {
-                const MapPointObject& a = layer->point(j);
-                const MapPointObject& b = layer->point(j + 1);
-                world_->drawGreatCircle(p, a.lat, a.lon, b.lat, b.lon);
+            for (const QPen& pen : {rim(gc.color(), gc.widthF()), gc}) {
+                p.setPen(pen);
+                for (int j = 0; j + 1 < layer->pointCount(); ++j) {
+                    const MapPointObject& a = layer->point(j);
+                    const MapPointObject& b = layer->point(j + 1);
+                    world_->drawGreatCircle(p, a.lat, a.lon, b.lat, b.lon);
+                }
             }
             continue;
         }
         std::vector<TrackPoint> pts = host_->trackPoints();
         TrackColours tc = ComputeTrackColours(pts, host_->trackScale());
-        for (std::size_t i = 0; i + 1 < pts.size() && i < tc.segments.size(); ++i) {
+        const std::size_t n = std::min(pts.size() ? pts.size() - 1 : 0, tc.segments.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            p.setPen(rim(tc.segments[i], 2));
+            world_->drawStraightLine(p, pts[i].lat, pts[i].lon, pts[i + 1].lat, pts[i + 1].lon);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
             p.setPen(QPen(tc.segments[i], 2));
             world_->drawStraightLine(p, pts[i].lat, pts[i].lon, pts[i + 1].lat, pts[i + 1].lon);
         }
@@ -577,7 +586,10 @@ void MapModes::paintHook(QPainter& p)
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setFont(world_->font());
-    if (gridShown_) DrawGridLabels(p);
+    std::vector<QRectF> labelled;
+    if (gridShown_) labelled = DrawGridLabels(p);
+    DrawNoonLabels(p, labelled);
+    p.setFont(world_->font());
     p.setPen(QPen(colours_.gcLines, 1));
     DrawRubberBand(p);
     DrawScaleBar(p);

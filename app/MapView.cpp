@@ -1,5 +1,7 @@
 #include "app/MapView.h"
 
+#include "app/MapOutline.h"
+
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
@@ -1076,9 +1078,16 @@ void MapView::DrawPoint(QPainter& p, const MapLayer& layer, const MapPointObject
     case MapPresenter::Shape::Square:
     case MapPresenter::Shape::Circle: {
         QPen pen = selected ? QPen(Qt::red, 2) : pr->pen;
+        QRectF r(c.x() - h, c.y() - h, size, size);
+        if (pr->outline.isValid()) {
+            // A wider stroke of the rim colour under the border leaves a ring either side of it.
+            p.setPen(QPen(pr->outline, pen.widthF() + 4));
+            p.setBrush(Qt::NoBrush);
+            if (pr->shape == MapPresenter::Shape::Square) p.drawRect(r);
+            else p.drawEllipse(r);
+        }
         p.setPen(pen);
         p.setBrush(selected ? QBrush(selectedFill_) : pr->brush);
-        QRectF r(c.x() - h, c.y() - h, size, size);
         if (pr->shape == MapPresenter::Shape::Square) p.drawRect(r);
         else p.drawEllipse(r);
         break;
@@ -1103,7 +1112,10 @@ void MapView::DrawPoint(QPainter& p, const MapLayer& layer, const MapPointObject
     case MapPresenter::TitleAlign::Centre: tl = QPointF(c.x() - tw / 2, c.y() - tH / 2); break;
     default: tl = QPointF(c.x() + h + gap, c.y() - tH / 2); break;
     }
-    p.drawText(QRectF(tl, QSizeF(tw + 2, tH)), Qt::AlignLeft | Qt::AlignVCenter, o.title);
+    if (pr->outline.isValid())
+        DrawOutlinedText(p, QPointF(tl.x(), tl.y() + fm.ascent()), o.title, pr->outline);
+    else
+        p.drawText(QRectF(tl, QSizeF(tw + 2, tH)), Qt::AlignLeft | Qt::AlignVCenter, o.title);
 }
 
 void MapView::DrawPoints(QPainter& p)

@@ -2,6 +2,7 @@
 // mouse editing of passages, the colour-coded track and the noon-position layer.
 #include "app/MapLayerFile.h"
 #include "app/MapModes.h"
+#include "app/MapOutline.h"
 #include "app/MapView.h"
 #include "app/PassageLayers.h"
 #include "passage/Passage.h"
@@ -93,6 +94,7 @@ private slots:
     void overviewFollowsWorldMap();
     void gridLabelsDoNotCrowd_data();
     void gridLabelsDoNotCrowd();
+    void legsAndWaypointsStandOut();
 };
 
 void TestMapView::mapUnits()
@@ -601,6 +603,34 @@ void TestMapView::gridLabelsDoNotCrowd()
     }
     for (const QString& t : present) QVERIFY2(texts.contains(t), qPrintable(t + " missing: " + texts.join(',')));
     for (const QString& t : absent) QVERIFY2(!texts.contains(t), qPrintable(t + " drawn: " + texts.join(',')));
+}
+
+void TestMapView::legsAndWaypointsStandOut()
+{
+    QCOMPARE(ContrastingColour(QColor(0, 0, 255)), QColor(Qt::white));
+    QCOMPARE(ContrastingColour(QColor(255, 255, 0)), QColor(Qt::black));
+    // A leg in the colour of the water around it would vanish; its rim keeps it seen.
+    Rig r;
+    MapColours c;
+    c.gcLines = QColor(0, 0, 255);
+    c.water = QColor(0, 0, 255);
+    r.modes.setColours(c);
+    r.view.setCentre(0, -30);
+    r.view.setAltitudeValue(int(2 * 90000));
+    r.ws.AddWaypoint(-3, -34);
+    r.ws.AddWaypoint(3, -26);
+    const QImage img = r.view.renderToImage();
+    const QPoint mid = r.Pixel(0, -30);
+    int light = 0;
+    for (int y = mid.y() - 6; y <= mid.y() + 6; ++y)
+        for (int x = mid.x() - 6; x <= mid.x() + 6; ++x)
+            if (qGray(img.pixel(x, y)) > 128) ++light;
+    QVERIFY2(light > 4, qPrintable(QString::number(light)));
+    // The waypoints are ringed as well.
+    const QPoint wp = r.Pixel(-3, -34);
+    int ring = 0;
+    for (int dx = 8; dx <= 11; ++dx) ring = std::max(ring, QColor(img.pixel(wp.x() - dx, wp.y())).lightness());
+    QVERIFY2(ring > 200, qPrintable(QString::number(ring)));
 }
 
 QTEST_MAIN(TestMapView)
