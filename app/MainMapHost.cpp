@@ -104,6 +104,12 @@ tsr2::TrackScale MainMapHost::trackScale() const
     return s;
 }
 
+std::vector<QRect> MainMapHost::windowsOverMap() const
+{
+    if (!ir_.isVisible()) return {};
+    return {ir_.frameGeometry()};
+}
+
 void MainMapHost::refreshInstantReport()
 {
     ir_.RefreshInstantReport();

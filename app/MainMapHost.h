@@ -27,6 +27,7 @@ public:
     std::vector<tsr2::NoonMark> noonPositions() const override;
     bool instantReportVisible() const override;
     tsr2::TrackScale trackScale() const override;
+    std::vector<QRect> windowsOverMap() const override;
     void refreshInstantReport() override;
     void information(const QString& text) override;
     void warning(const QString& text) override;
