@@ -40,6 +40,7 @@
 #include <QSignalBlocker>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -510,7 +511,7 @@ void MainWindow::BuildLeftPanel()
     globe_->setProjection(tsr2::MapProjectionKind::Spherical);
     globe_->setInteractive(false);
     globe_->setFocusPolicy(Qt::NoFocus);
-    v->addWidget(globe_);
+    v->addWidget(globe_, 0, Qt::AlignHCenter);
 
     auto* scroll = new QScrollArea(leftPanel_);
     scroll->setObjectName(QStringLiteral("sbWeather"));
@@ -518,7 +519,6 @@ void MainWindow::BuildLeftPanel()
     scroll->setFrameShape(QFrame::NoFrame);
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("pnlWeather"));
-    panel->setMinimumHeight(530);
     // A narrow panel: the small face of the original layout keeps the longest caption on one line.
     QFont small = panel->font();
     small.setPixelSize(11);
@@ -526,6 +526,8 @@ void MainWindow::BuildLeftPanel()
     auto* pv = new QVBoxLayout(panel);
     pv->setContentsMargins(3, 2, 3, 2);
     pv->setSpacing(1);
+    // Never squeezed below its lines: a short window scrolls the panel instead of cutting them.
+    pv->setSizeConstraint(QLayout::SetMinimumSize);
     auto caption = [panel, pv](const QString& text, const QString& name) {
         auto* l = new QLabel(text, panel);
         l->setObjectName(name);
@@ -578,6 +580,9 @@ void MainWindow::BuildLeftPanel()
     scroll->setWidget(panel);
     scroll->setWidgetResizable(true);
     v->addWidget(scroll, 1);
+    // Wide enough for the longest line beside the scroll bar a short window brings.
+    const int needed = panel->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 2;
+    leftPanel_->setFixedWidth(std::max(113, needed));
 }
 
 void MainWindow::BuildStatusBar()

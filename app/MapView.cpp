@@ -1014,7 +1014,14 @@ void MapView::DrawBase(QPainter& p)
     }
     if (!texture_.isNull()) {
         p.end();
+        // The texture is written pixel by pixel, so in the picture's device pixels.
+        const MapViewport logical = vp_;
+        const double dpr = base_.devicePixelRatio();
+        vp_.width = base_.width();
+        vp_.height = base_.height();
+        vp_.pixelsPerDegree *= dpr;
         DrawTexture(base_);
+        vp_ = logical;
         p.begin(&base_);
     }
     if (gratMode_ == 1) {
@@ -1033,11 +1040,15 @@ void MapView::DrawBase(QPainter& p)
 
 void MapView::EnsureBase()
 {
-    QSize sz(vp_.width, vp_.height);
-    if (!baseDirty_ && base_.size() == sz && baseVp_ == vp_) return;
+    // At the screen's pixel ratio: on a high-DPI screen a picture made at 1x would be
+    // scaled up and blurred.
+    const qreal dpr = std::max<qreal>(1.0, devicePixelRatioF());
+    const QSize sz = (QSizeF(vp_.width, vp_.height) * dpr).toSize();
+    if (!baseDirty_ && base_.size() == sz && base_.devicePixelRatio() == dpr && baseVp_ == vp_) return;
     QElapsedTimer t;
     t.start();
     if (base_.size() != sz) base_ = QImage(sz, QImage::Format_RGB32);
+    base_.setDevicePixelRatio(dpr);
     {
         QPainter p(&base_);
         DrawBase(p);

@@ -1,6 +1,7 @@
 // The main window's flows with scripted answers: open, save, close and exit with
 // their questions, the tab strip, recent files, month keys, first run, the
 // hand-over from a second start and the instant report window.
+#include "app/AboutBox.h"
 #include "app/DateChooser.h"
 #include "app/FileCommands.h"
 #include "app/FirstRun.h"
@@ -12,10 +13,12 @@
 #include "app/MonthControl.h"
 #include "app/PassageTabs.h"
 #include "app/SingleInstance.h"
+#include "app/SplashScreen.h"
 #include "app/UiPrompts.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
 #include "climate/PassageSimulator.h"
+#include "interchange/GpxKmlExport.h"
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"
 #include "reports/InstantReportWindow.h"
@@ -30,6 +33,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -770,6 +774,46 @@ private slots:
         QCOMPARE(ir->ValueText(tsr2::IR_AverageBoatSpeed), QStringLiteral("N/A"));
         QVERIFY(host.lastSimulationFailed());
         w.Command("tbInstantReport")->setChecked(false);
+    }
+
+    // However small the window, every weather line is shown whole (scrolled, not cut).
+    void weatherPanelLinesAreNeverCut()
+    {
+        MainWindow& w = Window();
+        auto* scroll = w.findChild<QScrollArea*>("sbWeather");
+        QVERIFY(scroll);
+        for (const QSize size : {QSize(1000, 800), QSize(520, 360), QSize(300, 240)}) {
+            w.resize(size);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QApplication::processEvents();
+            const int room = scroll->viewport()->width();
+            for (QLabel* l : scroll->widget()->findChildren<QLabel*>()) {
+                if (l->isHidden() || l->text().isEmpty()) continue;
+                const QString what = QStringLiteral("%1 at %2x%3").arg(l->text()).arg(size.width()).arg(size.height());
+                QVERIFY2(l->width() >= l->minimumSizeHint().width(), qPrintable(what));
+                QVERIFY2(l->height() >= l->minimumSizeHint().height(), qPrintable(what));
+                QVERIFY2(l->mapTo(scroll->widget(), QPoint(l->width(), 0)).x() <= room, qPrintable(what));
+            }
+        }
+        w.hide();
+    }
+
+    // The About box: the picture's name fits whole, one address for the program.
+    void aboutBoxNameAndAddress()
+    {
+        for (const QSize size : {QSize(360, 180), QSize(440, 220)}) {
+            const QFont f = ProgramTitleFont(QApplication::font(), size);
+            QVERIFY(QFontMetricsF(f).horizontalAdvance("Tessaroute 2") <= ProgramTitleRect(size).width());
+            QVERIFY(ProgramTitleRect(size).right() <= size.width());
+        }
+        const QPixmap sharp = ProgramPicture(QSize(360, 180), 2);
+        QCOMPARE(sharp.size(), QSize(720, 360));
+        QCOMPARE(sharp.devicePixelRatio(), 2.0);
+        AboutBox box;
+        QCOMPARE(QString::fromLatin1(kMakerWebSite), QString::fromLatin1(tsr2::MakerWebSite));
+        QVERIFY(box.findChild<QLabel*>("lblWeb")->text().contains(QString::fromLatin1(tsr2::MakerWebSite)));
+        QVERIFY(!box.findChild<QLabel*>("lblWeb")->text().contains("example"));
     }
 
     void instantReportPlacementAndButton()
