@@ -3,6 +3,7 @@
 #include "app/UiPrompts.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
+#include "dialogs/VesselProfileFiles.h"
 #include "passage/Passage.h"
 
 #include <QAction>
@@ -17,21 +18,6 @@ std::string MruName(int i)
     return std::string(RecentFiles::kGroup) + "/" + std::to_string(i + 1);
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string UpperExt(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string e = path.substr(dot);
-    for (auto& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return e;
-}
 }  // namespace
 
 RecentFiles::RecentFiles(QObject* parent) : QObject(parent)
@@ -158,28 +144,7 @@ void FileCommands::AddRecentFile(const std::string& path)
 bool FileCommands::SaveProfileAs(tsr2::PassageData& passage)
 {
     // The vessel profile editor's Save As, without the editor.
-    tsr2::FileDialogRequest req;
-    req.title = "Save Vessel Profile";
-    req.defaultExt = "vp";
-    req.filter = "Vessel Profiles (*.vp)|*.vp";
-    req.overwritePrompt = true;
-    if (!passage.Profile.FileName.empty()) {
-        const std::string& f = passage.Profile.FileName;
-        req.initialDir = FolderOf(f);
-        req.fileName = f.substr(req.initialDir.size());
-    } else {
-        req.initialDir = LastDirectory();
-        req.fileName = passage.Profile.VesselName + ".VP";
-    }
-    const auto chosen = prompts_.SaveFile(req);
-    if (!chosen || chosen->empty()) return false;
-    if (UpperExt(*chosen) != ".VP") {
-        prompts_.Error("The Vessel Profile must be saved with the .VP file extension.");
-        return false;
-    }
-    if (!ws_.SaveVesselProfile(*chosen, passage)) return false;
-    SetLastDirectory(FolderOf(*chosen));
-    return true;
+    return SaveProfileAsWithoutEditor(ws_, prompts_, passage);
 }
 
 void FileCommands::LeaveAddMode()

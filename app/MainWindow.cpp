@@ -12,10 +12,13 @@
 #include "app/MainIcons.h"
 #include "app/MonthControl.h"
 #include "app/PassageTabs.h"
+#include "app/PlanningCommands.h"
+#include "gps/GpsController.h"
 #include "app/UiPrompts.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
 #include "climate/PassageSimulator.h"
+#include "dialogs/ProfilePreferenceCommands.h"
 #include "passage/PassageFile.h"
 #include "reports/InstantReportWindow.h"
 
@@ -110,6 +113,7 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     files_->resultsStale = []() { tsr2::ProgramSimulator().SimulationCurrent = false; };
     exchange_ = new ExchangeCommands(ws_, *prompts_, this);
     exchange_->leaveAddMode = [this]() { LeaveAddMode(); };
+    planning_ = new tsr2::PlanningCommands(ws_, *prompts_, this);
     connect(recent_, &RecentFiles::openRequested, this, [this](const QString& path) {
         LeaveAddMode();
         files_->OpenFile(path);
@@ -124,6 +128,17 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     map_ = new tsr2::MapView(this);
     map_->setObjectName(QStringLiteral("gLarge"));
     map_->installEventFilter(this);
+    gps_ = new tsr2::GpsController(map_, this);
+    gps_->speedInKnots = [] { return tsr2::Settings.Units.SpeedUnits == 0; };
+    connect(actions_["miGPS"], &QAction::triggered, this, [this]() {
+        LeaveAddMode();
+        gps_->OpenInterface();
+    });
+    connect(actions_["tbGPS"], &QAction::toggled, this, [this](bool down) { gps_->SetLocationShown(down); });
+    connect(gps_, &tsr2::GpsController::locationButtonReleased, this, [this]() {
+        const QSignalBlocker block(actions_["tbGPS"]);
+        actions_["tbGPS"]->setChecked(false);
+    });
 
     auto* central = new QWidget(this);
     auto* h = new QHBoxLayout(central);
@@ -160,6 +175,15 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
         map_->update();
     });
     BuildMap();
+
+    editors_ = new ProfilePreferenceCommands(ws_, *prompts_, this, this);
+    editors_->leaveAddMode = [this]() { LeaveAddMode(); };
+    editors_->resultsStale = []() { tsr2::ProgramSimulator().SimulationCurrent = false; };
+    editors_->refreshInstantReport = [this]() { RefreshInstantReport(); };
+    editors_->settingsApplied = [this]() { ApplyWeatherPanelSettings(); map_->update(); globe_->update(); };
+    editors_->modes = modes_;
+    connect(actions_["miVesselProfile"], &QAction::triggered, editors_, &ProfilePreferenceCommands::VesselProfile);
+    connect(actions_["miPreferences"], &QAction::triggered, editors_, &ProfilePreferenceCommands::Preferences);
 
     observerId_ = ws_.Subscribe([this](const tsr2::PassageEvent& ev) { OnWorkspaceEvent(ev); });
     tabs_->SetHintProvider([this](int i) -> QString {
@@ -256,6 +280,14 @@ void MainWindow::BuildActions()
     Add("miZoomOut", "&Out", {}, "zoomout");
     Add("miZoomAll", "&All", {}, "zoomall");
     Add("miGPS", "GPS Interface");
+    connect(Add("miDeparturePlanner", "&Departure Planner..."), &QAction::triggered, this, [this]() {
+        LeaveAddMode();
+        planning_->OpenDeparturePlanner();
+    });
+    connect(Add("miCheckLand", "Check Passage for &Land"), &QAction::triggered, this, [this]() {
+        LeaveAddMode();
+        planning_->ShowLandCheck();
+    });
     Add("miImportV1Locations", "Import TSR1.x Locations");
     // Options
     Add("miPreferences", "&Preferences", QKeySequence("Ctrl+P"));
@@ -329,11 +361,11 @@ void MainWindow::BuildActions()
     // Not built yet: visible, not usable.
     Disable({"miImportTable", "miReport0", "miReport1",
              "miReport2", "miReport3", "miReport4", "miReport5", "miReport6", "miDeleteWaypoint",
-             "miInsertWaypoint", "miWaypointList", "miVesselProfile", "miLocations", "miZoomIn", "miZoomOut",
-             "miZoomAll", "miGPS", "miImportV1Locations", "miPreferences", "miAreaWeather", "miCheckUpdate",
+             "miInsertWaypoint", "miWaypointList", "miLocations", "miZoomIn", "miZoomOut",
+             "miZoomAll", "miImportV1Locations", "miAreaWeather", "miCheckUpdate",
              "tbReports", "tbAddWaypoints", "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose",
              "tbCurrentRose", "tbLocations", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
-             "tbGPS", "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
+             "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
              "tbSpherical", "tbMercator", "tbCartesian"});
     actions_["miHelpContents"]->setEnabled(QFileInfo::exists(helpFile_));
 }
@@ -381,6 +413,9 @@ void MainWindow::BuildMenus()
     for (const char* n : {"miZoomIn", "miZoomOut", "miZoomAll"}) zoom->addAction(actions_[n]);
     tools->addAction(actions_["miGPS"]);
     tools->addAction(actions_["miImportV1Locations"]);
+    tools->addSeparator();
+    tools->addAction(actions_["miDeparturePlanner"]);
+    tools->addAction(actions_["miCheckLand"]);
 
     QMenu* opts = mb->addMenu(QStringLiteral("&Options"));
     opts->setObjectName(QStringLiteral("mnuOptions"));
@@ -732,13 +767,7 @@ void MainWindow::StartUp()
     const std::string userData = firstRun ? tsr2::DefaultAppDataPath() : tsr2::AppDataPath();
     tsr2::LoadSettings();
 
-    const bool roses[2] = {tsr2::Settings.DisplayWindRose, tsr2::Settings.DisplayCurrentRose};
-    weather_.windRosePicture->setVisible(roses[0]);
-    weather_.windWeighted->setVisible(!roses[0]);
-    weather_.windHighest->setVisible(!roses[0]);
-    weather_.currentRosePicture->setVisible(roses[1]);
-    weather_.currentWeighted->setVisible(!roses[1]);
-    weather_.currentHighest->setVisible(!roses[1]);
+    ApplyWeatherPanelSettings();
 
     // Map colours, both globes whole, then the world layer.
     modes_->setColours(tsr2::MapColours::FromSettings(tsr2::Settings));
@@ -771,6 +800,17 @@ void MainWindow::StartUp()
     map_->update();
 }
 
+void MainWindow::ApplyWeatherPanelSettings()
+{
+    const bool roses[2] = {tsr2::Settings.DisplayWindRose, tsr2::Settings.DisplayCurrentRose};
+    weather_.windRosePicture->setVisible(roses[0]);
+    weather_.windWeighted->setVisible(!roses[0]);
+    weather_.windHighest->setVisible(!roses[0]);
+    weather_.currentRosePicture->setVisible(roses[1]);
+    weather_.currentWeighted->setVisible(!roses[1]);
+    weather_.currentHighest->setVisible(!roses[1]);
+}
+
 void MainWindow::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
@@ -785,6 +825,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         return;
     }
     WriteWindowSettings();
+    gps_->Shutdown();
     files_->ExitCheck();  // nothing is left by now; kept for passages opened meanwhile
     e->accept();
     emit closed();

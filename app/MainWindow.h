@@ -20,8 +20,10 @@ class QToolBar;
 class QToolButton;
 
 namespace tsr2 {
+class GpsController;
 class MapModes;
 class MapView;
+class PlanningCommands;
 }  // namespace tsr2
 
 namespace tsr2::app {
@@ -31,6 +33,7 @@ class FileCommands;
 class MainMapHost;
 class MonthControl;
 class PassageTabs;
+class ProfilePreferenceCommands;
 class RecentFiles;
 class InstantReportWindow;
 class UiPrompts;
@@ -69,6 +72,7 @@ public:
     UiPrompts& Prompts() { return *prompts_; }
     FileCommands& Files() { return *files_; }
     ExchangeCommands& Exchange() { return *exchange_; }
+    ProfilePreferenceCommands& Editors() { return *editors_; }
     RecentFiles& Recent() { return *recent_; }
     PassageTabs* Tabs() const { return tabs_; }
     MonthControl* Months() const { return month_; }
@@ -139,6 +143,7 @@ private:
     void OnWorkspaceEvent(const tsr2::PassageEvent& ev);
     void SyncTabs(int skipIndex = -1);
     void OnMonthChanged(int month);
+    void ApplyWeatherPanelSettings();
     void LeaveAddMode();
     void PressAddWaypoints();
     void NoonPositionsAction();
@@ -162,6 +167,8 @@ private:
     RecentFiles* recent_ = nullptr;
     FileCommands* files_ = nullptr;
     ExchangeCommands* exchange_ = nullptr;
+    ProfilePreferenceCommands* editors_ = nullptr;
+    tsr2::PlanningCommands* planning_ = nullptr;
     InstantReportWindow* ir_ = nullptr;
 
     QHash<QString, QAction*> actions_;
@@ -178,6 +185,7 @@ private:
     QWidget* leftPanel_ = nullptr;
     tsr2::MapView* globe_ = nullptr;
     tsr2::MapView* map_ = nullptr;
+    tsr2::GpsController* gps_ = nullptr;
     tsr2::MapModes* modes_ = nullptr;
     std::unique_ptr<MainMapHost> host_;
     QMenu* waypointMenu_ = nullptr;

@@ -144,6 +144,20 @@ int RunCell(const std::vector<std::string>& args)
     const tsr2::CellValueTexts texts = tsr2::FormatCellValues(shown, units);
 
     std::ostringstream out;
+    tsr2::CellValueOrigins origins;
+    const bool haveOrigins = tsr2::ReadCellValueOrigins(reader.FilePath(resolution, month), resolution, index, origins);
+    // null where the value itself is missing or the origin file is absent.
+    auto originJson = [&](tsr2::ValueOrigin o, std::int16_t value) -> std::string {
+        if (!haveOrigins || value == tsr2::kPilotChartNoData) return "null";
+        return JsonString(tsr2::ValueOriginName(o));
+    };
+    // Text output marks only the values that were not measured.
+    auto originText = [&](tsr2::ValueOrigin o, std::int16_t value) -> std::string {
+        if (!haveOrigins || value == tsr2::kPilotChartNoData || o == tsr2::ValueOrigin::Measured ||
+            o == tsr2::ValueOrigin::None)
+            return "";
+        return std::string("  (") + tsr2::ValueOriginName(o) + ")";
+    };
     if (p.Has("json")) {
         auto repJson = [&](const Representative& r, bool wind) {
             std::string s = "{\"direction\": " + std::to_string(r.direction) + ", \"speedKnots\": " + JsonNumber(r.knots, 2);
@@ -191,9 +205,13 @@ int RunCell(const std::vector<std::string>& args)
             << ",\n  \"meanWindSpeedKnots\": " << JsonScalar(cell.MeanWindSpeed, 100)
             << ",\n  \"waveHeightFeet\": " << JsonScalar(cell.WaveHeight, 100)
             << ",\n  \"seaTemperatureF\": " << JsonScalar(cell.SeaTemperature, 100)
+            << ",\n  \"seaTemperatureOrigin\": " << originJson(origins.SeaTemperature, cell.SeaTemperature)
             << ",\n  \"airTemperatureF\": " << JsonScalar(cell.AirTemperature, 100)
+            << ",\n  \"airTemperatureOrigin\": " << originJson(origins.AirTemperature, cell.AirTemperature)
             << ",\n  \"dewPointF\": " << JsonScalar(cell.DewPoint, 100)
-            << ",\n  \"pressureMb\": " << JsonScalar(cell.Pressure, 10) << ",\n  \"texts\": {\"meanWindSpeed\": "
+            << ",\n  \"dewPointOrigin\": " << originJson(origins.DewPoint, cell.DewPoint)
+            << ",\n  \"pressureMb\": " << JsonScalar(cell.Pressure, 10)
+            << ",\n  \"pressureOrigin\": " << originJson(origins.Pressure, cell.Pressure) << ",\n  \"texts\": {\"meanWindSpeed\": "
             << JsonString(texts.MeanWindSpeed) << ", \"gales\": " << JsonString(texts.Gales)
             << ", \"heavyIcing\": " << JsonString(texts.HeavyIcing) << ", \"lightIcing\": " << JsonString(texts.LightIcing)
             << ", \"waveHeight\": " << JsonString(texts.WaveHeight) << ", \"seaTemperature\": "
@@ -252,8 +270,10 @@ int RunCell(const std::vector<std::string>& args)
     out << "\nMean wind speed:  " << texts.MeanWindSpeed << "\nGales:            " << texts.Gales
         << "\nHeavy icing:      " << texts.HeavyIcing << "\nLight icing:      " << texts.LightIcing
         << "\nWave height:      " << texts.WaveHeight << "\nSea temperature:  " << texts.SeaTemperature
-        << "\nAir temperature:  " << texts.AirTemperature << "\nDew point:        " << texts.DewPoint
-        << "\nPressure:         " << texts.Pressure << "\n";
+        << originText(origins.SeaTemperature, cell.SeaTemperature) << "\nAir temperature:  " << texts.AirTemperature
+        << originText(origins.AirTemperature, cell.AirTemperature) << "\nDew point:        " << texts.DewPoint
+        << originText(origins.DewPoint, cell.DewPoint) << "\nPressure:         " << texts.Pressure
+        << originText(origins.Pressure, cell.Pressure) << "\n";
     std::cout << out.str();
     return 0;
 }

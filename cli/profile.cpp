@@ -1,11 +1,14 @@
-// tsr2 profile show FILE.VP [--json] | new [options] OUT.VP: vessel profile files.
+// tsr2 profile show FILE.VP [--json] | new [options] OUT.VP | import-polar POLAR OUT.VP:
+// vessel profile files.
 #include "cli/Command.h"
 #include "passage/Encoding.h"
 #include "passage/FileIO.h"
 #include "passage/PassageRecords.h"
+#include "passage/PolarImport.h"
 #include "passage/VesselProfile.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -18,6 +21,14 @@ using tsr2::cli::Fixed;
 
 const char* const DisplacementNames[] = {"Heavy", "Light", "Multihull", "Racer"};
 const char* const PowerNames[] = {"Low", "Medium", "High"};
+
+// Paths given by the user are made absolute where they enter.
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code ec;
+    const auto abs = std::filesystem::absolute(path, ec);
+    return ec ? path : abs.string();
+}
 
 std::string Name(const char* const* names, int count, int v)
 {
@@ -43,7 +54,7 @@ int FileVersion(const std::string& path)
     return static_cast<unsigned char>(data[0]) | (static_cast<signed char>(data[1]) << 8);
 }
 
-void PrintText(const VesselProfile& v, int version)
+void PrintText(const VesselProfile& v, int version, const SpeedTableMarks* marks = nullptr)
 {
     const bool power = v.VesselType == VT_Power;
     std::cout << "File:              " << v.FileName << " (version " << version << ")\n"
@@ -75,14 +86,16 @@ void PrintText(const VesselProfile& v, int version)
         std::snprintf(buf, sizeof buf, "%5d", f);
         std::cout << buf;
         for (int c = 1; c <= 5; ++c) {
-            std::snprintf(buf, sizeof buf, "%12.2f", v.SpeedTable[f + 1][c]);
+            std::snprintf(buf, sizeof buf, "%11.2f%c", v.SpeedTable[f + 1][c],
+                          marks && (*marks)[f + 1][c] ? '*' : ' ');
             std::cout << buf;
         }
         std::cout << "\n";
     }
+    if (marks) std::cout << "\n* extrapolated beyond the polar's measured wind speeds or angles\n";
 }
 
-void PrintJson(const VesselProfile& v, int version)
+void PrintJson(const VesselProfile& v, int version, const SpeedTableMarks* marks = nullptr)
 {
     std::ostringstream o;
     o << "{\n  \"file\": " << JsonString(v.FileName) << ",\n  \"version\": " << version
@@ -100,7 +113,19 @@ void PrintJson(const VesselProfile& v, int version)
         for (int c = 0; c < SpeedCols; ++c) o << (c ? ", " : "") << JsonNumber(v.SpeedTable[r][c], 4);
         o << "]";
     }
-    o << "\n  ]\n}\n";
+    o << "\n  ]";
+    if (marks) {
+        o << ",\n  \"extrapolated\": [";
+        bool first = true;
+        for (int r = 1; r < SpeedRows; ++r)
+            for (int c = 1; c < SpeedCols; ++c)
+                if ((*marks)[r][c]) {
+                    o << (first ? "" : ",") << "\n    {\"force\": " << r - 1 << ", \"column\": " << c << "}";
+                    first = false;
+                }
+        o << (first ? "]" : "\n  ]");
+    }
+    o << "\n}\n";
     std::cout << o.str();
 }
 
@@ -171,18 +196,48 @@ int RunProfile(const std::vector<std::string>& args)
         std::cout << "Wrote " << p.Arg("OUT.VP") << "\n";
         return 0;
     }
+    if (action == "import-polar") {
+        ArgParser p("tsr2 profile import-polar POLAR OUT.VP [--name TEXT] [--json]",
+                    "Makes a sail-boat profile (version 2) from a polar diagram: a grid of boat speeds\n"
+                    "with the true wind speeds in knots across the first row and the true wind angles\n"
+                    "down the first column (tab, semicolon, comma or blank separated; 0 = not measured),\n"
+                    "optionally with Beat Angle / Beat VMG and Run Angle / Run VMG rows.\n"
+                    "Each Beaufort force takes the polar's speeds at the force's mean wind speed, at\n"
+                    "45, 90, 135 and 180 degrees. Cells beyond the measured range are extrapolated,\n"
+                    "never above the nearest measured speed, and marked with '*'.");
+        p.Flag("json", "print the profile written as JSON, with the extrapolated cells");
+        p.Option("name", "TEXT", "vessel name; the polar's file name follows it in brackets");
+        p.Positional("POLAR", "the polar file (.pol, .csv, .txt)");
+        p.Positional("OUT.VP", "the profile file to write");
+        if (!p.Parse(rest)) return 0;
+        const std::string out = AbsolutePath(p.Arg("OUT.VP"));
+        VesselProfile v;
+        SpeedTableMarks marks{};
+        std::string error;
+        if (!ImportPolarFile(AbsolutePath(p.Arg("POLAR")), p.Get("name"), v, marks, error))
+            throw CommandError{error};
+        if (!WriteVesselProfileFile(out, v, error)) throw CommandError{error};
+        if (p.Has("json")) {
+            PrintJson(v, 2, &marks);
+        } else {
+            std::cout << "Wrote " << out << "\n\n";
+            PrintText(v, 2, &marks);
+        }
+        return 0;
+    }
     if (action == "--help" || action == "-h" || action.empty()) {
         std::cout << "Usage: tsr2 profile show FILE.VP [--json]\n"
                      "       tsr2 profile new [--sail|--power] [--length FT] [--displacement light|heavy|multihull|racer]\n"
-                     "                        [--power-level low|medium|high] [--cruising KN] OUT.VP\n\n"
+                     "                        [--power-level low|medium|high] [--cruising KN] OUT.VP\n"
+                     "       tsr2 profile import-polar POLAR OUT.VP [--name TEXT] [--json]\n\n"
                      "Shows and creates vessel profile files. Run 'tsr2 profile ACTION --help' for details.\n";
-        if (action.empty()) throw UsageError{"missing action (show or new)"};
+        if (action.empty()) throw UsageError{"missing action (show, new or import-polar)"};
         return 0;
     }
-    throw UsageError{"unknown action '" + action + "' (show or new)"};
+    throw UsageError{"unknown action '" + action + "' (show, new or import-polar)"};
 }
 
-Registrar reg{"profile", "show a vessel profile file, or make a new one", RunProfile};
+Registrar reg{"profile", "show a vessel profile file, make a new one or import a polar", RunProfile};
 
 }  // namespace
 

@@ -255,6 +255,38 @@ struct PilotChartReader::MappedFile {
     }
 };
 
+const char* ValueOriginName(ValueOrigin origin)
+{
+    switch (origin) {
+    case ValueOrigin::Measured: return "measured";
+    case ValueOrigin::Atlas: return "atlas";
+    case ValueOrigin::Interpolated: return "interpolated";
+    default: return "none";
+    }
+}
+
+bool ReadCellValueOrigins(const std::string& chartPath, int resolution, std::size_t index, CellValueOrigins& out)
+{
+    const std::size_t records = resolution == 5 ? 36u * 72u : 180u * 360u;
+    if (index >= records || chartPath.size() < 4) return false;
+    const std::string path = chartPath.substr(0, chartPath.size() - 4) + ".origin";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    unsigned char b[4];
+    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == 4 * records &&
+                    ::pread(fd, b, 4, static_cast<off_t>(4 * index)) == 4;
+    ::close(fd);
+    if (!ok) return false;
+    for (unsigned char c : b)
+        if (c > 3) return false;
+    out.Pressure = static_cast<ValueOrigin>(b[0]);
+    out.SeaTemperature = static_cast<ValueOrigin>(b[1]);
+    out.AirTemperature = static_cast<ValueOrigin>(b[2]);
+    out.DewPoint = static_cast<ValueOrigin>(b[3]);
+    return true;
+}
+
 PilotChartReader::PilotChartReader(std::string folder) : folder_(std::move(folder))
 {
     if (!folder_.empty() && folder_.back() != '/') folder_ += '/';

@@ -158,6 +158,25 @@ private:
     const unsigned char* lastData_ = nullptr;  // file of month_/resolution_
 };
 
+// Where a cell's scalar values come from. Beside each chart file "01MM.pch" lies
+// "01MM.origin": four bytes per record, in record order, for the pressure, sea
+// temperature, air temperature and dew point (0 no value, 1 measured, 2 taken from
+// a climate atlas, 3 interpolated over the sea from the cells around). A 5-degree
+// value is a mean of 1-degree values; its origin is the least direct among them.
+enum class ValueOrigin : std::uint8_t { None = 0, Measured = 1, Atlas = 2, Interpolated = 3 };
+struct CellValueOrigins {
+    ValueOrigin Pressure = ValueOrigin::None;
+    ValueOrigin SeaTemperature = ValueOrigin::None;
+    ValueOrigin AirTemperature = ValueOrigin::None;
+    ValueOrigin DewPoint = ValueOrigin::None;
+};
+// "none", "measured", "atlas", "interpolated".
+const char* ValueOriginName(ValueOrigin origin);
+// Reads the origins of record `index` of the chart file `chartPath`. Returns false
+// (and leaves `out` as it was) when the origin file is missing, not a regular file,
+// of the wrong size, or holds a code it does not know.
+bool ReadCellValueOrigins(const std::string& chartPath, int resolution, std::size_t index, CellValueOrigins& out);
+
 // Process-wide reader and current cell for the user-interface callers (map
 // overlays, read-outs). The folder must be set once at start-up.
 void SetPilotChartFolder(const std::string& folder);

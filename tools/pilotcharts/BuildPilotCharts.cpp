@@ -1,7 +1,12 @@
 // Builds the 24 pilot chart files (01MM.pch on the 1-degree grid, 05MM.pch on the
 // 5-degree grid) from the public climatology sources in data/climatology.
 //
-//   tsr2_build_pilotcharts SOURCE_DIR OUTPUT_DIR [--jobs N]
+//   tsr2_build_pilotcharts SOURCE_DIR OUTPUT_DIR [--jobs N] [--atlas DIR] [--notes DATA.txt]
+//                          [--measured-only]
+//
+// --atlas names the folder of the two atlases that fill the holes (Debian's
+// ferret-datasets); --notes the text that DATA.txt starts with; --measured-only
+// leaves the holes empty (the tests compare the two builds).
 //
 // Every output file is written to a temporary name in OUTPUT_DIR and renamed into
 // place, so a failed run never leaves a half-written file behind. The recipe is
@@ -19,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -289,6 +295,165 @@ Coads LoadCoads(const fs::path& path)
     return c;
 }
 
+// A regular monthly grid of one atlas variable: centres at lat0 + i dlat and
+// lon0 + j dlon (longitudes wrap), 12 months. NaN is missing.
+struct AtlasGrid {
+    double lat0 = 0, dlat = 1, lon0 = 0, dlon = 1;
+    int nlat = 0, nlon = 0;
+    std::vector<double> v;
+    bool empty() const { return v.empty(); }
+    double get(int m, int i, int j) const { return v[(static_cast<std::size_t>(m) * nlat + i) * nlon + j]; }
+
+    // Bilinear between the centres around the point, missing corners dropped,
+    // missing when less than half the weight is left.
+    double Sample(int m, double lat, double lon) const
+    {
+        if (v.empty()) return kNaN;
+        const double fy = (lat - lat0) / dlat;
+        double fx = std::fmod((lon - lon0) / dlon, static_cast<double>(nlon));
+        if (fx < 0) fx += nlon;
+        const int i0 = static_cast<int>(std::floor(fy)), j0 = static_cast<int>(std::floor(fx));
+        const double wy = fy - i0, wx = fx - j0;
+        double sum = 0, wsum = 0;
+        for (int di = 0; di < 2; ++di) {
+            const int i = i0 + di;
+            if (i < 0 || i >= nlat) continue;
+            for (int dj = 0; dj < 2; ++dj) {
+                const int j = (j0 + dj) % nlon;
+                const double x = get(m, i, j);
+                if (std::isnan(x)) continue;
+                const double w = (di ? wy : 1.0 - wy) * (dj ? wx : 1.0 - wx);
+                sum += w * x;
+                wsum += w;
+            }
+        }
+        return wsum >= 0.5 - 1e-9 ? sum / wsum : kNaN;
+    }
+};
+
+// Reads a variable of a netCDF atlas as 12 monthly [lat][lon] planes (the first
+// level of a 4-dimensional variable), checking that its axes are the regular ones
+// described by the grid. Values outside lo..hi are missing.
+void LoadAtlasVariable(const fs::path& path, const char* var, const char* xName, const char* yName, AtlasGrid& g,
+                       double lo, double hi)
+{
+    int nc = -1;
+    if (int st = nc_open(path.c_str(), NC_NOWRITE, &nc); st != NC_NOERR)
+        throw BuildError("cannot read " + path.string() + ": " + nc_strerror(st));
+    struct Closer {
+        int id;
+        ~Closer() { nc_close(id); }
+    } closer{nc};
+    auto axis = [&](const char* name, int n, double first, double step) {
+        int id = -1;
+        std::vector<double> a(static_cast<std::size_t>(n));
+        if (nc_inq_varid(nc, name, &id) != NC_NOERR || nc_get_var_double(nc, id, a.data()) != NC_NOERR)
+            throw BuildError(path.string() + ": axis " + name + " missing");
+        for (int k = 0; k < n; ++k)
+            if (std::fabs(a[k] - (first + step * k)) > 1e-3) throw BuildError(path.string() + ": unexpected axis " + name);
+    };
+    axis(xName, g.nlon, g.lon0, g.dlon);
+    axis(yName, g.nlat, g.lat0, g.dlat);
+    int id = -1, ndims = 0;
+    if (nc_inq_varid(nc, var, &id) != NC_NOERR || nc_inq_varndims(nc, id, &ndims) != NC_NOERR || (ndims != 3 && ndims != 4))
+        throw BuildError(path.string() + ": variable " + var + " missing");
+    const std::size_t plane = static_cast<std::size_t>(g.nlat) * g.nlon;
+    std::vector<float> buf(plane);
+    g.v.assign(12 * plane, kNaN);
+    for (int m = 0; m < 12; ++m) {
+        std::size_t start[4] = {static_cast<std::size_t>(m), 0, 0, 0};
+        std::size_t count[4] = {1, 1, static_cast<std::size_t>(g.nlat), static_cast<std::size_t>(g.nlon)};
+        if (ndims == 3) {
+            count[1] = static_cast<std::size_t>(g.nlat);
+            count[2] = static_cast<std::size_t>(g.nlon);
+        }
+        if (nc_get_vara_float(nc, id, start, count, buf.data()) != NC_NOERR)
+            throw BuildError(path.string() + ": cannot read " + var);
+        for (std::size_t k = 0; k < plane; ++k)
+            if (std::isfinite(buf[k]) && buf[k] >= lo && buf[k] <= hi) g.v[m * plane + k] = buf[k];
+    }
+}
+
+// ---------------------------------------------------------------- filling holes
+
+// Where a 1-degree value came from; stored beside each month's file.
+enum Origin : std::uint8_t { kOriginNone = 0, kOriginMeasured = 1, kOriginAtlas = 2, kOriginInterpolated = 3 };
+
+constexpr int kRows = 180, kCols = 360, kCells = kRows * kCols;
+
+// Fills the missing values of a 1-degree field (rows from 90 S, columns from
+// 180 W) inside the sea mask by relaxation towards the Laplace solution with the
+// known values held fixed, never across land and only within `maxSteps` sea cells
+// of a known value. Returns the cells it filled.
+std::vector<std::uint8_t> LaplaceFill(std::vector<double>& f, const std::vector<std::uint8_t>& sea, int maxSteps)
+{
+    std::vector<std::uint8_t> filled(kCells, 0);
+    std::vector<int> dist(kCells, -1), frontier, next;
+    for (int k = 0; k < kCells; ++k)
+        if (sea[k] && !std::isnan(f[k])) {
+            dist[k] = 0;
+            frontier.push_back(k);
+        }
+    auto neighbours = [](int k, int out[4]) {
+        const int R = k / kCols, C = k % kCols;
+        int n = 0;
+        out[n++] = R * kCols + (C + 1) % kCols;
+        out[n++] = R * kCols + (C + kCols - 1) % kCols;
+        if (R > 0) out[n++] = k - kCols;
+        if (R < kRows - 1) out[n++] = k + kCols;
+        return n;
+    };
+    // First guess: grow outwards ring by ring, each new cell the mean of its set neighbours.
+    std::vector<int> unknown;
+    for (int step = 1; step <= maxSteps && !frontier.empty(); ++step) {
+        next.clear();
+        for (int k : frontier) {
+            int nb[4];
+            const int n = neighbours(k, nb);
+            for (int q = 0; q < n; ++q)
+                if (sea[nb[q]] && dist[nb[q]] < 0) {
+                    dist[nb[q]] = step;
+                    next.push_back(nb[q]);
+                }
+        }
+        for (int k : next) {
+            int nb[4];
+            const int n = neighbours(k, nb);
+            double s = 0;
+            int c = 0;
+            for (int q = 0; q < n; ++q)
+                if (dist[nb[q]] >= 0 && dist[nb[q]] < step) {
+                    s += f[nb[q]];
+                    ++c;
+                }
+            f[k] = s / c;
+            filled[k] = 1;
+            unknown.push_back(k);
+        }
+        frontier.swap(next);
+    }
+    // Then over-relaxed Gauss-Seidel sweeps on the filled cells only.
+    for (int it = 0; it < 300 && !unknown.empty(); ++it) {
+        double change = 0;
+        for (int k : unknown) {
+            int nb[4];
+            const int n = neighbours(k, nb);
+            double s = 0;
+            int c = 0;
+            for (int q = 0; q < n; ++q)
+                if (dist[nb[q]] >= 0) {
+                    s += f[nb[q]];
+                    ++c;
+                }
+            const double d = s / c - f[k];
+            f[k] += 1.8 * d;
+            change = std::max(change, std::fabs(d));
+        }
+        if (change < 1e-4) break;
+    }
+    return filled;
+}
+
 // ---------------------------------------------------------------- wind model
 
 // Weibull shape grid for the calm/gale completion: 2.00 .. 4.00 in steps of 0.05.
@@ -500,11 +665,16 @@ double DewPointC(double e)
 }
 
 struct Shared {
-    fs::path src, out;
+    fs::path src, out, atlas;
+    bool measuredOnly = false;  // leave the holes (to compare against the filled build)
     std::vector<std::int8_t> sst;    // [12][180][360], rows from 90 N, columns from 0 E
     std::vector<std::int8_t> depth;  // [180][360]
     Grid2 slp;
     Coads coads;
+    AtlasGrid oceanAtlasSea;    // C, World Ocean Atlas surface temperature, 2 degrees
+    AtlasGrid heatBudgetAir;    // C, Esbensen-Kushnir air temperature, 4 x 5 degrees
+    AtlasGrid heatBudgetHumid;  // g/kg, Esbensen-Kushnir specific humidity
+    AtlasGrid heatBudgetSlp;    // mb, Esbensen-Kushnir sea-level pressure
 };
 
 // 1-degree SST, undoing the source's truncation toward 15 C by taking the middle
@@ -521,8 +691,14 @@ struct DegreeValues {
     double pressure = kNaN, sea = kNaN, air = kNaN, dew = kNaN, heavy = kNaN, light = kNaN;
 };
 
+// The four filled quantities, in the order their origins are stored.
+enum Quantity { kPressure = 0, kSeaTemperature = 1, kAirTemperature = 2, kDewPoint = 3 };
+constexpr const char* kQuantityNames[4] = {"Pressure", "Sea temperature", "Air temperature", "Dew point"};
+
 struct MonthStats {
     int seaCells = 0, windCells = 0, icingEstimated = 0, icingNoData = 0, currentCells = 0, currentCapped = 0;
+    // Wind cells by quantity and origin (none, measured, atlas, interpolated).
+    int byOrigin[4][4] = {};
 };
 
 fs::path TempPath(const fs::path& dir, const std::string& file) { return dir / (file + ".tmp"); }
@@ -531,12 +707,119 @@ std::vector<std::string> OutputNames()
 {
     std::vector<std::string> names;
     for (int m = 1; m <= 12; ++m)
-        for (const char* prefix : {"01", "05"}) {
-            char file[16];
-            std::snprintf(file, sizeof file, "%s%02d.pch", prefix, m);
-            names.push_back(file);
-        }
+        for (const char* prefix : {"01", "05"})
+            for (const char* ext : {"pch", "origin"}) {
+                char file[24];
+                std::snprintf(file, sizeof file, "%s%02d.%s", prefix, m, ext);
+                names.push_back(file);
+            }
     return names;
+}
+
+// How far (in 1-degree sea cells) interpolation may reach from a known value.
+constexpr int kFillSteps = 40;
+
+// Fills the holes of one month's 1-degree scalars: sea temperature from the ocean
+// atlas matched to the measurements, air temperature, humidity and pressure from the
+// heat-budget atlas, then what is still empty by interpolation over the sea.
+// Measured values are never changed. Records each value's origin.
+void FillMonth(const Shared& s, int m, const std::vector<std::uint8_t>& sea, const std::vector<Rose>& roses,
+               std::vector<double>& pressure, std::vector<double>& seaT, std::vector<double>& airT,
+               std::vector<double>& vapour, std::vector<std::array<std::uint8_t, 4>>& origins, MonthStats& stats)
+{
+    auto lat = [](int k) { return -89.5 + k / kCols; };
+    auto lon = [](int k) { return (k % kCols + 180) % 360 + 0.5; };  // east of Greenwich
+    auto markMeasured = [&](const std::vector<double>& f, int q) {
+        for (int k = 0; k < kCells; ++k)
+            if (sea[k] && !std::isnan(f[k])) origins[k][q] = kOriginMeasured;
+    };
+    markMeasured(pressure, kPressure);
+    markMeasured(seaT, kSeaTemperature);
+    markMeasured(airT, kAirTemperature);
+    markMeasured(vapour, kDewPoint);
+    if (s.measuredOnly) {
+        for (int k = 0; k < kCells; ++k)
+            if (roses[k].valid)
+                for (int q = 0; q < 4; ++q) ++stats.byOrigin[q][origins[k][q]];
+        return;
+    }
+
+    // Sea temperature: the atlas plus the measured-minus-atlas difference spread
+    // smoothly into the hole, so that the atlas meets the measurements without a step.
+    {
+        std::vector<double> atlas(kCells, kNaN), bias(kCells, kNaN);
+        for (int k = 0; k < kCells; ++k) {
+            if (!sea[k]) continue;
+            atlas[k] = s.oceanAtlasSea.Sample(m, lat(k), lon(k));
+            if (!std::isnan(atlas[k]) && !std::isnan(seaT[k])) bias[k] = seaT[k] - atlas[k];
+        }
+        LaplaceFill(bias, sea, kRows + kCols);
+        for (int k = 0; k < kCells; ++k)
+            if (sea[k] && std::isnan(seaT[k]) && !std::isnan(atlas[k])) {
+                seaT[k] = std::max(-1.9, atlas[k] + (std::isnan(bias[k]) ? 0.0 : bias[k]));
+                origins[k][kSeaTemperature] = kOriginAtlas;
+            }
+    }
+    // Air temperature, humidity and pressure: the heat-budget atlas where it has them.
+    for (int k = 0; k < kCells; ++k) {
+        if (!sea[k]) continue;
+        if (std::isnan(pressure[k])) {
+            pressure[k] = s.heatBudgetSlp.Sample(m, lat(k), lon(k));
+            if (!std::isnan(pressure[k])) origins[k][kPressure] = kOriginAtlas;
+        }
+        if (std::isnan(airT[k])) {
+            airT[k] = s.heatBudgetAir.Sample(m, lat(k), lon(k));
+            if (!std::isnan(airT[k])) origins[k][kAirTemperature] = kOriginAtlas;
+        }
+    }
+    for (int k = 0; k < kCells; ++k) {
+        if (!sea[k] || !std::isnan(vapour[k])) continue;
+        const double q = s.heatBudgetHumid.Sample(m, lat(k), lon(k)) / 1000.0;
+        if (std::isnan(q)) continue;
+        const double p = std::isnan(pressure[k]) ? 1013.25 : pressure[k];
+        vapour[k] = q * p / (0.622 + 0.378 * q);
+        origins[k][kDewPoint] = kOriginAtlas;
+    }
+    // What is still empty: interpolation over the sea from the cells around.
+    std::vector<double>* fields[4] = {&pressure, &seaT, &airT, &vapour};
+    for (int q = 0; q < 4; ++q) {
+        const auto filled = LaplaceFill(*fields[q], sea, kFillSteps);
+        for (int k = 0; k < kCells; ++k)
+            if (filled[k]) origins[k][q] = kOriginInterpolated;
+        // An enclosed sea that nothing reaches over water (the Caspian in some months)
+        // takes the mean of the nearest values across its shore.
+        std::vector<double>& f = *fields[q];
+        const std::vector<double> before = f;
+        for (int k = 0; k < kCells; ++k) {
+            if (!roses[k].valid || !std::isnan(f[k])) continue;
+            const int R = k / kCols, C = k % kCols;
+            for (int r = 1; r <= 25 && std::isnan(f[k]); ++r) {
+                double sum = 0;
+                int n = 0;
+                for (int dr = -r; dr <= r; ++dr)
+                    for (int dc = -r; dc <= r; ++dc) {
+                        if (std::max(std::abs(dr), std::abs(dc)) != r || R + dr < 0 || R + dr >= kRows) continue;
+                        const double x = before[(R + dr) * kCols + (C + dc + kCols) % kCols];
+                        if (!std::isnan(x)) {
+                            sum += x;
+                            ++n;
+                        }
+                    }
+                if (n) {
+                    f[k] = sum / n;
+                    origins[k][q] = kOriginInterpolated;
+                }
+            }
+        }
+    }
+    // Over cold water the air is seldom much warmer than the sea: a filled air
+    // temperature stays within 3 C above a sea below 10 C.
+    for (int k = 0; k < kCells; ++k)
+        if (origins[k][kAirTemperature] > kOriginMeasured && !std::isnan(seaT[k]) && seaT[k] < 10.0)
+            airT[k] = std::min(airT[k], seaT[k] + 3.0);
+    for (int k = 0; k < kCells; ++k)
+        if (roses[k].valid)
+            for (int q = 0; q < 4; ++q) ++stats.byOrigin[q][origins[k][q]];
 }
 
 void BuildMonth(const Shared& s, int m, MonthStats& stats)
@@ -552,11 +835,14 @@ void BuildMonth(const Shared& s, int m, MonthStats& stats)
 
     std::vector<std::uint8_t> out1(180u * 360u * 84u);
     std::vector<DegreeValues> deg(180 * 360);
+    std::vector<Rose> roses(kCells);
+    std::vector<std::uint8_t> seaMask(kCells, 0);
+    std::vector<double> pressure(kCells, kNaN), seaT(kCells, kNaN), airT(kCells, kNaN), vapour(kCells, kNaN);
+    std::vector<std::array<std::uint8_t, 4>> origins(kCells, {0, 0, 0, 0});
     for (int R = 0; R < 180; ++R) {
         for (int C = 0; C < 360; ++C) {
             const int E = (C + 180) % 360;
             std::uint8_t* p = out1.data() + (static_cast<std::size_t>(R) * 360 + C) * 84;
-            DegreeValues& dv = deg[R * 360 + C];
 
             // Current rose: spatial spread of the up-to-16 points on and inside the cell.
             double W = 0, calm = 0, wk[8] = {}, vk[8] = {};
@@ -629,42 +915,68 @@ void BuildMonth(const Shared& s, int m, MonthStats& stats)
                 Put(p + 76, kNoData);
             }
 
-            // Scalars on sea cells only (wind data or a sea-depth level); never across land.
+            // Scalars: measured values first; the holes are filled below, once the
+            // whole month is known.
             const bool sea = rose.valid || s.depth[(179 - R) * 360 + E] != -128;
+            const int k = R * 360 + C;
+            roses[k] = rose;
             if (sea) {
                 ++stats.seaCells;
-                dv.pressure = s.slp.Sample(m, R, E);
-                dv.sea = SeaTemperatureC(s, m, R, E);
-                dv.air = s.coads.airTemperature.Sample(m, R, E);
-                dv.dew = DewPointC(s.coads.vapourPressure.Sample(m, R, E));
-                // A monthly mean dew point above the mean air temperature is a sampling artefact.
-                if (!std::isnan(dv.dew) && !std::isnan(dv.air)) dv.dew = std::min(dv.dew, dv.air);
-                // Icing needs both temperatures; where the cell has none, take them from
-                // the COADS grid around it rather than give up.
-                double heavy = 0, light = 0;
-                double seaForIcing = dv.sea, airForIcing = dv.air;
-                if (std::isnan(seaForIcing)) seaForIcing = s.coads.seaTemperature.Sample(m, R, E);
-                if (std::isnan(seaForIcing)) seaForIcing = s.coads.seaTemperature.SampleWide(m, R, E);
-                if (std::isnan(airForIcing)) airForIcing = s.coads.airTemperature.SampleWide(m, R, E);
-                if (Icing(rose, airForIcing, seaForIcing, heavy, light)) {
-                    dv.heavy = heavy;
-                    dv.light = light;
-                    ++stats.icingEstimated;
-                } else if (rose.valid) {
-                    ++stats.icingNoData;
-                }
+                seaMask[k] = 1;
+                pressure[k] = s.slp.Sample(m, R, E);
+                seaT[k] = SeaTemperatureC(s, m, R, E);
+                airT[k] = s.coads.airTemperature.Sample(m, R, E);
+                vapour[k] = s.coads.vapourPressure.Sample(m, R, E);
             }
-            p[69] = Percent(dv.heavy);
-            p[70] = Percent(dv.light);
-            p[71] = 0;
-            Put(p + 74, Word(dv.pressure * 10.0));
-            Put(p + 78, Word(CtoF100(dv.sea)));
-            Put(p + 80, Word(CtoF100(dv.air)));
-            Put(p + 82, Word(CtoF100(dv.dew)));
         }
     }
 
+    FillMonth(s, m, seaMask, roses, pressure, seaT, airT, vapour, origins, stats);
+
+    for (int k = 0; k < kCells; ++k) {
+        if (!seaMask[k]) continue;
+        std::uint8_t* p = out1.data() + static_cast<std::size_t>(k) * 84;
+        DegreeValues& dv = deg[k];
+        dv.pressure = pressure[k];
+        dv.sea = seaT[k];
+        dv.air = airT[k];
+        dv.dew = DewPointC(vapour[k]);
+        // A monthly mean dew point above the mean air temperature is a sampling artefact.
+        if (!std::isnan(dv.dew) && !std::isnan(dv.air)) dv.dew = std::min(dv.dew, dv.air);
+        // Icing needs both temperatures; the filled fields give them nearly everywhere,
+        // and the COADS grid around the cell stands in where they do not.
+        const int R = k / 360, E = (k % 360 + 180) % 360;
+        double heavy = 0, light = 0;
+        double seaForIcing = dv.sea, airForIcing = dv.air;
+        if (std::isnan(seaForIcing)) seaForIcing = s.coads.seaTemperature.SampleWide(m, R, E);
+        if (std::isnan(airForIcing)) airForIcing = s.coads.airTemperature.SampleWide(m, R, E);
+        if (Icing(roses[k], airForIcing, seaForIcing, heavy, light)) {
+            dv.heavy = heavy;
+            dv.light = light;
+            ++stats.icingEstimated;
+        } else if (roses[k].valid) {
+            ++stats.icingNoData;
+        }
+        p[69] = Percent(dv.heavy);
+        p[70] = Percent(dv.light);
+        p[71] = 0;
+        Put(p + 74, Word(dv.pressure * 10.0));
+        Put(p + 78, Word(CtoF100(dv.sea)));
+        Put(p + 80, Word(CtoF100(dv.air)));
+        Put(p + 82, Word(CtoF100(dv.dew)));
+    }
+    for (int k = 0; k < kCells; ++k) {
+        if (seaMask[k]) continue;
+        std::uint8_t* p = out1.data() + static_cast<std::size_t>(k) * 84;
+        p[69] = p[70] = kNoPercent;
+        p[71] = 0;
+        for (int at : {74, 78, 80, 82}) Put(p + at, kNoData);
+    }
+
     std::vector<std::uint8_t> out5(36u * 72u * 50u);
+    std::vector<std::uint8_t> origin1(kCells * 4u), origin5(36u * 72u * 4u, kOriginNone);
+    for (int k = 0; k < kCells; ++k)
+        for (int q = 0; q < 4; ++q) origin1[4u * k + q] = origins[k][q];
     for (int R5 = 0; R5 < 36; ++R5) {
         for (int C5 = 0; C5 < 72; ++C5) {
             const int E5 = (5 * C5 + 180) % 360;
@@ -690,21 +1002,42 @@ void BuildMonth(const Shared& s, int m, MonthStats& stats)
                 Put(p + 42, kNoData);
             }
             // Everything else: cos(latitude)-weighted means of the valid 1-degree values.
-            double sums[6] = {}, weights[6] = {};
+            // A quantity with measured 1-degree values is the mean of those alone (filling
+            // never changes it); otherwise the mean of the filled ones, marked with the
+            // least direct origin among them.
+            double sums[6] = {}, weights[6] = {}, measuredSums[4] = {}, measuredWeights[4] = {};
+            std::uint8_t filledOrigin[4] = {};
             for (int R = 5 * R5; R < 5 * R5 + 5; ++R) {
                 const double w = std::cos((R - 89.5) * kDeg);
                 for (int C = 5 * C5; C < 5 * C5 + 5; ++C) {
                     const DegreeValues& dv = deg[R * 360 + C];
                     const double vals[6] = {dv.pressure, dv.sea, dv.air, dv.dew, dv.heavy, dv.light};
-                    for (int f = 0; f < 6; ++f)
-                        if (!std::isnan(vals[f])) {
-                            sums[f] += w * vals[f];
-                            weights[f] += w;
+                    for (int f = 0; f < 6; ++f) {
+                        if (std::isnan(vals[f])) continue;
+                        sums[f] += w * vals[f];
+                        weights[f] += w;
+                        if (f >= 4) continue;
+                        const std::uint8_t o = origins[R * 360 + C][f];
+                        if (o == kOriginMeasured) {
+                            measuredSums[f] += w * vals[f];
+                            measuredWeights[f] += w;
+                        } else {
+                            filledOrigin[f] = std::max(filledOrigin[f], o);
                         }
+                    }
                 }
             }
             double mean[6];
             for (int f = 0; f < 6; ++f) mean[f] = weights[f] > 0 ? sums[f] / weights[f] : kNaN;
+            std::uint8_t* o5 = origin5.data() + 4u * (static_cast<std::size_t>(R5) * 72 + C5);
+            for (int f = 0; f < 4; ++f) {
+                if (measuredWeights[f] > 0) {
+                    mean[f] = measuredSums[f] / measuredWeights[f];
+                    o5[f] = kOriginMeasured;
+                } else if (weights[f] > 0) {
+                    o5[f] = filledOrigin[f];
+                }
+            }
             // Means over different sets of cells: keep the dew point at or below the air temperature.
             if (!std::isnan(mean[2]) && !std::isnan(mean[3])) mean[3] = std::min(mean[3], mean[2]);
             p[35] = rose.valid ? Percent(mean[4]) : kNoPercent;
@@ -717,17 +1050,60 @@ void BuildMonth(const Shared& s, int m, MonthStats& stats)
         }
     }
 
-    auto write = [&](const char* prefix, const std::vector<std::uint8_t>& bytes) {
-        char file[16];
-        std::snprintf(file, sizeof file, "%s%02d.pch", prefix, m + 1);
+    auto write = [&](const char* prefix, const char* ext, const std::vector<std::uint8_t>& bytes) {
+        char file[24];
+        std::snprintf(file, sizeof file, "%s%02d.%s", prefix, m + 1, ext);
         const fs::path tmp = TempPath(s.out, file);
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         f.close();
         if (!f) throw BuildError("cannot write " + tmp.string());
     };
-    write("01", out1);
-    write("05", out5);
+    write("01", "pch", out1);
+    write("05", "pch", out5);
+    write("01", "origin", origin1);
+    write("05", "origin", origin5);
+}
+
+// DATA.txt: the notes of the source folder followed by the origin counts of
+// this build, per quantity and month.
+void WriteNotes(const fs::path& in, const fs::path& out, const std::vector<MonthStats>& stats)
+{
+    std::ifstream f(in, std::ios::binary);
+    if (!f) throw BuildError("cannot read " + in.string());
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    text += "\nWhere each value of the 1-degree cells with wind comes from\n"
+            "-------------------------------------------------------------\n"
+            "Counts of 1-degree cells that have wind, per month. measured: the sources\n"
+            "above; atlas: World Ocean Atlas surface temperature (sea temperature) or the\n"
+            "Esbensen-Kushnir heat budget atlas (air temperature, humidity for the dew\n"
+            "point, pressure); interpolated: filled over the sea from the cells around\n"
+            "(never across land, at most 40 cells away; an enclosed sea that no value\n"
+            "reaches over water, such as the Caspian in some months, takes the mean of\n"
+            "the nearest values across its shore); none: still without a value.\n"
+            "Each month's origins are in 01MM.origin and 05MM.origin beside the charts\n"
+            "(one byte per quantity: pressure, sea temperature, air temperature, dew\n"
+            "point; 0 none, 1 measured, 2 atlas, 3 interpolated); 'tsr2 cell --json'\n"
+            "shows them.\n\n";
+    char line[160];
+    for (int q = 0; q < 4; ++q) {
+        std::snprintf(line, sizeof line, "%s\n  month  wind cells  measured     atlas  interpolated  none\n", kQuantityNames[q]);
+        text += line;
+        for (int m = 0; m < 12; ++m) {
+            const int* c = stats[m].byOrigin[q];
+            std::snprintf(line, sizeof line, "  %5d  %10d  %8d  %8d  %12d  %4d\n", m + 1, stats[m].windCells, c[1], c[2],
+                          c[3], c[0]);
+            text += line;
+        }
+        text += "\n";
+    }
+    const fs::path tmp = out.string() + ".tmp";
+    {
+        std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
+        o << text;
+        if (!o.flush()) throw BuildError("cannot write " + tmp.string());
+    }
+    fs::rename(tmp, out);
 }
 
 }  // namespace
@@ -735,12 +1111,23 @@ void BuildMonth(const Shared& s, int m, MonthStats& stats)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SOURCE_DIR OUTPUT_DIR [--jobs N]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SOURCE_DIR OUTPUT_DIR [--jobs N] [--atlas DIR] [--notes FILE] [--measured-only]\n", argv[0]);
         return 2;
     }
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    for (int i = 3; i + 1 < argc; i += 2)
-        if (std::strcmp(argv[i], "--jobs") == 0) jobs = std::clamp(std::atoi(argv[i + 1]), 1, 12);
+    fs::path atlasDir = "/usr/share/ferret-vis/data", notes;
+    bool measuredOnly = false;
+    for (int i = 3; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--measured-only") == 0) measuredOnly = true;
+        else if (hasValue && std::strcmp(argv[i], "--jobs") == 0) jobs = std::clamp(std::atoi(argv[++i]), 1, 12);
+        else if (hasValue && std::strcmp(argv[i], "--atlas") == 0) atlasDir = argv[++i];
+        else if (hasValue && std::strcmp(argv[i], "--notes") == 0) notes = argv[++i];
+        else {
+            std::fprintf(stderr, "pilot charts: unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
 
     const auto start = std::chrono::steady_clock::now();
     try {
@@ -754,6 +1141,17 @@ int main(int argc, char** argv)
         s.depth.assign(depth.begin(), depth.end());
         s.slp = LoadSeaLevelPressure(s.src / "sealevelpressure.gz");
         s.coads = LoadCoads(s.src / "coads_climatology.cdf");
+        s.atlas = atlasDir;
+        s.measuredOnly = measuredOnly;
+        s.oceanAtlasSea = AtlasGrid{-89.5, 2, 20.5, 2, 90, 180, {}};
+        LoadAtlasVariable(atlasDir / "ocean_atlas_subset.nc", "TEMP", "XAX_SUBSET", "YAX_SUBSET", s.oceanAtlasSea, -3, 40);
+        const fs::path heat = atlasDir / "esku_heat_budget.cdf";
+        s.heatBudgetAir = AtlasGrid{-90, 4, 20, 5, 46, 72, {}};
+        LoadAtlasVariable(heat, "AT", "ESKUX", "ESKUY", s.heatBudgetAir, -60, 50);
+        s.heatBudgetHumid = AtlasGrid{-90, 4, 20, 5, 46, 72, {}};
+        LoadAtlasVariable(heat, "AH", "ESKUX", "ESKUY", s.heatBudgetHumid, 0.01, 40);
+        s.heatBudgetSlp = AtlasGrid{-90, 4, 20, 5, 46, 72, {}};
+        LoadAtlasVariable(heat, "SLP", "ESKUX", "ESKUY", s.heatBudgetSlp, 960, 1050);
         Tables();
 
         std::vector<MonthStats> stats(12);
@@ -781,6 +1179,7 @@ int main(int argc, char** argv)
                 throw BuildError(e);
             }
         for (const auto& name : OutputNames()) fs::rename(TempPath(s.out, name), s.out / name);
+        if (!notes.empty()) WriteNotes(notes, s.out / "DATA.txt", stats);
 
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         MonthStats total;

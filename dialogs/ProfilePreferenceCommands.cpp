@@ -1,0 +1,61 @@
+#include "dialogs/ProfilePreferenceCommands.h"
+
+#include "app/MapModes.h"
+#include "app/UiPrompts.h"
+#include "app/core/Settings.h"
+#include "dialogs/PreferencesDialog.h"
+#include "dialogs/VesselProfileDialog.h"
+#include "passage/Passage.h"
+
+namespace tsr2::app {
+
+ProfilePreferenceCommands::ProfilePreferenceCommands(tsr2::PassageWorkspace& ws, UiPrompts& prompts, QWidget* window,
+                                                     QObject* parent)
+    : QObject(parent), ws_(ws), prompts_(prompts), window_(window)
+{
+}
+
+int ProfilePreferenceCommands::Run(QDialog& dialog)
+{
+    return runDialog ? runDialog(dialog) : dialog.exec();
+}
+
+void ProfilePreferenceCommands::VesselProfile()
+{
+    if (leaveAddMode) leaveAddMode();
+    if (!ws_.Active()) {
+        prompts_.Information(profilemsg::NoPassageForProfile);
+        return;
+    }
+    {
+        VesselProfileDialog dialog(ws_, prompts_, window_);
+        Run(dialog);
+    }
+    if (resultsStale) resultsStale();
+    if (refreshInstantReport) refreshInstantReport();
+}
+
+bool ProfilePreferenceCommands::Preferences()
+{
+    if (leaveAddMode) leaveAddMode();
+    if (resultsStale) resultsStale();
+    PreferencesDialog dialog(prompts_, window_);
+    dialog.Load(tsr2::Settings);
+    if (Run(dialog) != QDialog::Accepted) return false;
+
+    // A file that cannot be written still leaves the values in force for this run.
+    dialog.Apply(tsr2::Settings);
+    if (modes) {
+        // Colours of both globes and of every passage (the active one its own), then
+        // the location overlay with the new styles.
+        modes->setColours(tsr2::MapColours::FromSettings(tsr2::Settings));
+        modes->setLocationStyles(tsr2::Settings.LocationStyles);
+        modes->showLocations(tsr2::MapModes::LocationSender::Other, true);
+    }
+    if (settingsApplied) settingsApplied();
+    if (resultsStale) resultsStale();
+    if (refreshInstantReport) refreshInstantReport();
+    return true;
+}
+
+}  // namespace tsr2::app
