@@ -50,6 +50,7 @@
 #include <QSignalBlocker>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -230,6 +231,27 @@ MainWindow::~MainWindow()
     delete planning_;  // it listens to the workspace, a member that goes before the children
     planning_ = nullptr;
     ws_.Unsubscribe(observerId_);
+    TearDownViews();
+}
+
+void MainWindow::TearDownViews()
+{
+    // Who outlives whom: the workspace, the prompts and the map host are this window's
+    // own members and outlive everything that refers to them. Those users are Qt
+    // children, which Qt would delete only after the members are gone, so they are
+    // deleted here first, users before what they use: the map controller (it calls the
+    // map host and observes the workspace; the maps themselves outlive it), then the
+    // map host (it reads the instant report), then the instant report and the command
+    // controllers.
+    delete modes_;
+    modes_ = nullptr;
+    host_.reset();
+    delete ir_;
+    ir_ = nullptr;
+    delete exchange_;
+    exchange_ = nullptr;
+    delete files_;
+    files_ = nullptr;
 }
 
 QAction* MainWindow::Add(const QString& name, const QString& text, const QKeySequence& key, const QString& icon)
@@ -556,7 +578,7 @@ void MainWindow::BuildLeftPanel()
     globe_->setProjection(tsr2::MapProjectionKind::Spherical);
     globe_->setInteractive(false);
     globe_->setFocusPolicy(Qt::NoFocus);
-    v->addWidget(globe_);
+    v->addWidget(globe_, 0, Qt::AlignHCenter);
 
     auto* scroll = new QScrollArea(leftPanel_);
     scroll->setObjectName(QStringLiteral("sbWeather"));
@@ -564,7 +586,6 @@ void MainWindow::BuildLeftPanel()
     scroll->setFrameShape(QFrame::NoFrame);
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("pnlWeather"));
-    panel->setMinimumHeight(530);
     // A narrow panel: the small face of the original layout keeps the longest caption on one line.
     QFont small = panel->font();
     small.setPixelSize(11);
@@ -572,6 +593,8 @@ void MainWindow::BuildLeftPanel()
     auto* pv = new QVBoxLayout(panel);
     pv->setContentsMargins(3, 2, 3, 2);
     pv->setSpacing(1);
+    // Never squeezed below its lines: a short window scrolls the panel instead of cutting them.
+    pv->setSizeConstraint(QLayout::SetMinimumSize);
     auto caption = [panel, pv](const QString& text, const QString& name) {
         auto* l = new QLabel(text, panel);
         l->setObjectName(name);
@@ -624,6 +647,9 @@ void MainWindow::BuildLeftPanel()
     scroll->setWidget(panel);
     scroll->setWidgetResizable(true);
     v->addWidget(scroll, 1);
+    // Wide enough for the longest line beside the scroll bar a short window brings.
+    const int needed = panel->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 2;
+    leftPanel_->setFixedWidth(std::max(113, needed));
 }
 
 void MainWindow::BuildStatusBar()

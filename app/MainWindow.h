@@ -168,10 +168,12 @@ private:
     void DeleteWaypointCommand();
     void PanByKey(int dLat, int dLon);
     void BuildMap();
+    void TearDownViews();
     void About();
     void OpenWebSite();
     void HelpContents();
 
+    // Outlive every child that refers to them; TearDownViews() deletes those first.
     tsr2::PassageWorkspace ws_;
     std::unique_ptr<WidgetPrompts> ownPrompts_;
     UiPrompts* prompts_ = nullptr;
