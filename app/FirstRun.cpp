@@ -14,7 +14,7 @@
 namespace tsr2::app {
 
 const char* const kFirstRunMessage =
-    "This is the first time that this copy of Tessaroute 2 (TSR2) has been run from this Windows User "
+    "This is the first time that this copy of Tessaroute 2 (TSR2) has been run from this user "
     "account.  TSR2 will now copy the sample passage files and the locations database to your personal "
     "directory ('My Passages').  If this is an upgraded installation, you may want to manually copy your "
     "passage files and vessel profiles to this new directory.  ";

@@ -28,6 +28,7 @@ namespace tsr2::app {
 
 class ExchangeCommands;
 class FileCommands;
+class HelpController;
 class MainMapHost;
 class MonthControl;
 class PassageTabs;
@@ -193,6 +194,7 @@ private:
     QDate magVarDate_;
     QString commandLineFile_;
     QString helpFile_;
+    HelpController* help_ = nullptr;
     QString lastReport_ = QStringLiteral("Passage Summary");
     bool overlayOn_ = false;
     bool locationsShown_ = false;
