@@ -108,6 +108,11 @@ bool HelpController::HelpFileFound()
     return false;
 }
 
+HelpWindow* HelpController::Window() const
+{
+    return window_.data();
+}
+
 HelpWindow* HelpController::EnsureWindow()
 {
     if (!window_) {

@@ -56,7 +56,7 @@ public:
     // Opens the topic of a context number; unknown numbers open the contents.
     bool ShowContext(int context);
     // The help window, created on first use; null before.
-    HelpWindow* Window() const { return window_; }
+    HelpWindow* Window() const;
 
     // The one controller the program's dialogs reach; set by the main window.
     static HelpController* Instance();

@@ -84,12 +84,14 @@ HelpWindow::HelpWindow(const QString& helpFile, const QString& collectionTemplat
         QFile::setPermissions(collection, QFile::ReadOwner | QFile::WriteOwner);
     }
     engine_ = new QHelpEngine(collection, this);
+    engine_->setReadOnly(false);  // it registers the help file below
     bool reindex = false;
     if (!engine_->setupData()) {
         // A damaged collection in the cache is ours to replace.
         delete engine_;
         QFile::remove(collection);
         engine_ = new QHelpEngine(collection, this);
+        engine_->setReadOnly(false);
         engine_->setupData();
     }
     // The collection names the help file by its path; follow the program when it moves

@@ -30,7 +30,7 @@ if command -v update-mime-database >/dev/null; then
     trap 'rm -rf "$tmp"' EXIT
     mkdir -p "$tmp/mime/packages"
     cp "$src/org.tessaroute.tsr2.xml" "$tmp/mime/packages/"
-    if ! update-mime-database "$tmp/mime" 2>"$tmp/err" || [ -s "$tmp/err" ]; then
+    if ! XDG_DATA_DIRS="$tmp" XDG_DATA_HOME="$tmp" update-mime-database "$tmp/mime" 2>"$tmp/err" || [ -s "$tmp/err" ]; then
         echo "update-mime-database:"; cat "$tmp/err"; fail=1
     fi
     for want in "application/x-tessaroute-passage:\*.tr2" "application/x-tessaroute-legacy-passage:\*.psg" \
