@@ -33,5 +33,7 @@ echo "$out" | grep -q "Elapsed Time" || { echo "no instant report from the insta
 # A moved tree keeps working.
 mv "$tmp/usr" "$tmp/moved"
 out2=$(run "$tmp/moved" 2>&1) || { echo "moved tsr2 simulate failed:"; echo "$out2"; exit 1; }
-[ "$out" = "$out2" ] || { echo "the moved tree sails differently"; diff <(echo "$out") <(echo "$out2"); exit 1; }
+# The first line names the passage file by its (moved) path; the rest must agree.
+[ "$(echo "$out" | tail -n +2)" = "$(echo "$out2" | tail -n +2)" ] || {
+    echo "the moved tree sails differently"; diff <(echo "$out") <(echo "$out2"); exit 1; }
 echo "installed and moved trees sail the sample passage"
