@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHelpContentWidget>
+#include <QHelpContentModel>
+#include <QHelpIndexModel>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
@@ -175,7 +177,14 @@ HelpWindow::HelpWindow(const QString& helpFile, const QString& collectionTemplat
     bar->addAction(QIcon::fromTheme(QStringLiteral("go-home")), QStringLiteral("Contents"), this,
                    [this]() { ShowPage(QStringLiteral("index.html")); });
 
-    if (reindex && error_.isEmpty()) search->reindexDocumentation();
+    if (error_.isEmpty()) {
+        // Built in the background from the collection as it is now (after the registration above).
+        engine_->contentModel()->createContents(QString());
+        engine_->indexModel()->createIndex(QString());
+        if (reindex) search->reindexDocumentation();
+    }
+    connect(engine_->contentModel(), &QHelpContentModel::contentsCreated, contents,
+            [contents]() { contents->expandToDepth(0); });
 }
 
 bool HelpWindow::IsReady(QString* error) const

@@ -14,7 +14,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QHelpEngine>
+#include <QHelpContentModel>
 #include <QHelpEngineCore>
+#include <QHelpIndexModel>
 #include <QHelpLink>
 #include <QHelpSearchEngine>
 #include <QImage>
@@ -198,6 +200,18 @@ private slots:
         QSignalSpy indexed(w->Engine()->searchEngine(), &QHelpSearchEngine::indexingFinished);
         QCOMPARE(w->CurrentPage(), HelpWindow::PageUrl("waypoints.html#editor"));
         QVERIFY(w->CurrentText().contains("Save and Exit"));
+        // Contents and index fill in the background.
+        QHelpContentModel* contents = w->Engine()->contentModel();
+        QTRY_VERIFY_WITH_TIMEOUT(!contents->isCreatingContents() && contents->rowCount() == 1, 30000);
+        QVERIFY(contents->rowCount(contents->index(0, 0)) >= 17);
+        QHelpIndexModel* index = w->Engine()->indexModel();
+        QTRY_VERIFY_WITH_TIMEOUT(!index->isCreatingIndex() && index->rowCount() > 50, 30000);
+        QVERIFY(index->stringList().contains("area weather summaries"));
+        if (qEnvironmentVariableIsSet("TSR2_HELP_GRAB")) {  // a picture of the window, for a look by eye
+            help.ShowContext(helpcontext::Contents);
+            w->resize(1000, 700);
+            w->grab().save(qEnvironmentVariable("TSR2_HELP_GRAB"));
+        }
         QVERIFY(help.ShowContext(helpcontext::AreaWeatherSummaries));
         QVERIFY(w->CurrentText().contains("Area weather summaries"));
         QVERIFY(help.ShowContext(99999));  // unknown numbers open the contents
