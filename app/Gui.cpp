@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -75,12 +76,47 @@ GuiArgs ParseArgs(int argc, char** argv)
     return g;
 }
 
+// Why the window cannot be shown, or "" when a display is there. Qt ends the process
+// inside its platform plugin when it finds no display, so this is said first, in one line.
+std::string NoDisplayReason()
+{
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    const bool x11 = set("DISPLAY"), wayland = set("WAYLAND_DISPLAY");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !*platform) {
+        if (x11 || wayland) return {};
+        return "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    }
+    // A list of platforms to try in turn ("wayland;xcb"), each possibly with options ("xcb:...").
+    std::istringstream list(platform);
+    std::string entry;
+    while (std::getline(list, entry, ';')) {
+        const std::string name = entry.substr(0, entry.find(':'));
+        if (name.rfind("xcb", 0) == 0) {
+            if (x11) return {};
+        } else if (name.rfind("wayland", 0) == 0) {
+            if (wayland) return {};
+        } else if (!name.empty()) {
+            return {};  // offscreen, minimal, vnc, eglfs, linuxfb ... need no display server
+        }
+    }
+    return "no display to open the window on (QT_QPA_PLATFORM is \"" + std::string(platform) +
+           "\" but " + (x11 || wayland ? "its display is not set)" : "neither DISPLAY nor WAYLAND_DISPLAY is set)");
+}
+
 }  // namespace
 
 int RunGui(int argc, char** argv)
 {
     const GuiArgs args = ParseArgs(argc, argv);
     if (args.bad) return 2;
+    if (const std::string why = NoDisplayReason(); !why.empty()) {
+        std::cerr << "tsr2: " << why << "; the commands work without one, see 'tsr2 --help'\n";
+        return 1;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tsr2"));

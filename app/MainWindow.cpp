@@ -13,6 +13,8 @@
 #include "app/MainIcons.h"
 #include "app/MonthControl.h"
 #include "app/PassageTabs.h"
+#include "app/PlanningCommands.h"
+#include "gps/GpsController.h"
 #include "app/UiPrompts.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
@@ -114,6 +116,7 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     files_->resultsStale = []() { tsr2::ProgramSimulator().SimulationCurrent = false; };
     exchange_ = new ExchangeCommands(ws_, *prompts_, this);
     exchange_->leaveAddMode = [this]() { LeaveAddMode(); };
+    planning_ = new tsr2::PlanningCommands(ws_, *prompts_, this);
     connect(recent_, &RecentFiles::openRequested, this, [this](const QString& path) {
         LeaveAddMode();
         files_->OpenFile(path);
@@ -128,6 +131,17 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     map_ = new tsr2::MapView(this);
     map_->setObjectName(QStringLiteral("gLarge"));
     map_->installEventFilter(this);
+    gps_ = new tsr2::GpsController(map_, this);
+    gps_->speedInKnots = [] { return tsr2::Settings.Units.SpeedUnits == 0; };
+    connect(actions_["miGPS"], &QAction::triggered, this, [this]() {
+        LeaveAddMode();
+        gps_->OpenInterface();
+    });
+    connect(actions_["tbGPS"], &QAction::toggled, this, [this](bool down) { gps_->SetLocationShown(down); });
+    connect(gps_, &tsr2::GpsController::locationButtonReleased, this, [this]() {
+        const QSignalBlocker block(actions_["tbGPS"]);
+        actions_["tbGPS"]->setChecked(false);
+    });
 
     auto* central = new QWidget(this);
     auto* h = new QHBoxLayout(central);
@@ -248,6 +262,14 @@ void MainWindow::BuildActions()
     Add("miZoomOut", "&Out", {}, "zoomout");
     Add("miZoomAll", "&All", {}, "zoomall");
     Add("miGPS", "GPS Interface");
+    connect(Add("miDeparturePlanner", "&Departure Planner..."), &QAction::triggered, this, [this]() {
+        LeaveAddMode();
+        planning_->OpenDeparturePlanner();
+    });
+    connect(Add("miCheckLand", "Check Passage for &Land"), &QAction::triggered, this, [this]() {
+        LeaveAddMode();
+        planning_->ShowLandCheck();
+    });
     Add("miImportV1Locations", "Import TSR1.x Locations");
     // Options
     Add("miPreferences", "&Preferences", QKeySequence("Ctrl+P"));
@@ -324,10 +346,10 @@ void MainWindow::BuildActions()
     Disable({"miImportTable", "miReport0", "miReport1",
              "miReport2", "miReport3", "miReport4", "miReport5", "miReport6", "miDeleteWaypoint",
              "miInsertWaypoint", "miWaypointList", "miLocations", "miZoomIn", "miZoomOut",
-             "miZoomAll", "miGPS", "miImportV1Locations", "miAreaWeather", "miCheckUpdate",
+             "miZoomAll", "miImportV1Locations", "miAreaWeather", "miCheckUpdate",
              "tbReports", "tbAddWaypoints", "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose",
              "tbCurrentRose", "tbLocations", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
-             "tbGPS", "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
+             "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
              "tbSpherical", "tbMercator", "tbCartesian"});
     actions_["miAreaWeather"]->setEnabled(true);
 }
@@ -375,6 +397,9 @@ void MainWindow::BuildMenus()
     for (const char* n : {"miZoomIn", "miZoomOut", "miZoomAll"}) zoom->addAction(actions_[n]);
     tools->addAction(actions_["miGPS"]);
     tools->addAction(actions_["miImportV1Locations"]);
+    tools->addSeparator();
+    tools->addAction(actions_["miDeparturePlanner"]);
+    tools->addAction(actions_["miCheckLand"]);
 
     QMenu* opts = mb->addMenu(QStringLiteral("&Options"));
     opts->setObjectName(QStringLiteral("mnuOptions"));
@@ -780,6 +805,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         return;
     }
     WriteWindowSettings();
+    gps_->Shutdown();
     files_->ExitCheck();  // nothing is left by now; kept for passages opened meanwhile
     e->accept();
     emit closed();

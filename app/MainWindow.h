@@ -20,8 +20,10 @@ class QToolBar;
 class QToolButton;
 
 namespace tsr2 {
+class GpsController;
 class MapModes;
 class MapView;
+class PlanningCommands;
 }  // namespace tsr2
 
 namespace tsr2::app {
@@ -165,6 +167,7 @@ private:
     FileCommands* files_ = nullptr;
     ExchangeCommands* exchange_ = nullptr;
     ProfilePreferenceCommands* editors_ = nullptr;
+    tsr2::PlanningCommands* planning_ = nullptr;
     InstantReportWindow* ir_ = nullptr;
 
     QHash<QString, QAction*> actions_;
@@ -181,6 +184,7 @@ private:
     QWidget* leftPanel_ = nullptr;
     tsr2::MapView* globe_ = nullptr;
     tsr2::MapView* map_ = nullptr;
+    tsr2::GpsController* gps_ = nullptr;
     tsr2::MapModes* modes_ = nullptr;
     std::unique_ptr<MainMapHost> host_;
     QMenu* waypointMenu_ = nullptr;

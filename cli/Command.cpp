@@ -1,5 +1,7 @@
 #include "cli/Command.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +34,50 @@ const std::map<std::string, CommandInfo>& Commands()
     return Registry();
 }
 
+namespace {
+// Levenshtein distance, letters compared without regard to case.
+std::size_t EditDistance(const std::string& a, const std::string& b)
+{
+    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+}  // namespace
+
+std::string NearestCommand(const std::string& word)
+{
+    // Near enough to be a slip of the fingers: two edits, or a third of a long word.
+    const std::size_t limit = std::max<std::size_t>(2, word.size() / 3);
+    std::string best;
+    std::size_t bestDistance = limit + 1;
+    for (const auto& [name, info] : Commands()) {
+        const std::size_t d = EditDistance(word, name);
+        if (d < bestDistance) {
+            best = name;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+std::string UnknownCommandMessage(const std::string& word)
+{
+    std::string text = "tsr2: unknown command \"" + word + "\"";
+    if (const std::string near = NearestCommand(word); !near.empty()) text += "; did you mean \"" + near + "\"?";
+    text += " (see 'tsr2 --help')";
+    return text;
+}
+
 int RunCommandLine(int argc, char** argv)
 {
     const std::string name = argc > 1 ? argv[1] : "--help";
@@ -53,7 +99,7 @@ int RunCommandLine(int argc, char** argv)
     }
     const auto it = Commands().find(name);
     if (it == Commands().end()) {
-        std::cerr << "tsr2: unknown command '" << name << "' (see 'tsr2 --help')\n";
+        std::cerr << UnknownCommandMessage(name) << "\n";
         return 2;
     }
     std::vector<std::string> args(argv + 2, argv + argc);
@@ -271,6 +317,22 @@ std::string Fixed(double value, int decimals)
     std::string s = buf;
     if (s[0] == '-' && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
     return s;
+}
+
+std::string DurationText(double days)
+{
+    if (!(days >= 0)) return "-";
+    if (days > 1e9) return Fixed(days, 0) + "d";  // a delay from a damaged file: no hours in a long
+    char buf[32];
+    // Under a day the hours and minutes both come from the one rounded count of minutes.
+    const long minutes = std::lround(days * 1440);
+    if (minutes < 1440) {
+        std::snprintf(buf, sizeof buf, "%ldh %02ldm", minutes / 60, minutes % 60);
+        return buf;
+    }
+    const long hours = std::lround(days * 24);
+    std::snprintf(buf, sizeof buf, "%ldd %02ldh", hours / 24, hours % 24);
+    return buf;
 }
 
 std::size_t ShownWidth(const std::string& text)

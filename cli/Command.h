@@ -42,6 +42,13 @@ struct Registrar {
 // Runs `argv[1]` as a command; returns the exit code.
 int RunCommandLine(int argc, char** argv);
 
+// The registered command nearest to a mistyped `word` by edit distance (case
+// ignored), "" when none is near enough to be meant.
+std::string NearestCommand(const std::string& word);
+// One line for a word that is no command: `tsr2: unknown command "raport"; did you
+// mean "report"? (see 'tsr2 --help')`.
+std::string UnknownCommandMessage(const std::string& word);
+
 // A declarative option parser:
 //   ArgParser p("tsr2 course LAT1 LON1 LAT2 LON2", "Great-circle and rhumb course and distance.");
 //   p.Flag("json", "print JSON");
@@ -108,6 +115,9 @@ std::string Fixed(double value, int decimals);
 std::size_t ShownWidth(const std::string& text);
 // Pads `text` with blanks to `width` shown characters, on the left when `right`.
 std::string Pad(const std::string& text, std::size_t width, bool right = false);
+// A number of days as "12d 04h" (a day or more, to the hour) or "6h 34m" (to the
+// minute); "-" for a negative or unknown value.
+std::string DurationText(double days);
 
 // JSON text helpers for commands that print data without pulling in a library.
 std::string JsonString(const std::string& text);

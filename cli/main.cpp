@@ -4,6 +4,9 @@
 #include "app/core/Settings.h"
 #include "cli/Command.h"
 
+#include <cctype>
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,17 @@ bool IsWindowSwitch(const std::string& a, bool& takesValue)
 {
     takesValue = a == "--config" || a == "--screenshot";
     return takesValue || a == "--startup-time" || a.rfind("--config=", 0) == 0 || a.rfind("--screenshot=", 0) == 0;
+}
+
+// A first word the window should open: an existing file, or a name that can only be
+// meant as one (a path, or a passage file's name, which the window reports missing).
+bool NamesAFile(const std::string& word)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(word, ec) || word.find('/') != std::string::npos) return true;
+    std::string ext = std::filesystem::path(word).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext == ".TR2" || ext == ".PSG";
 }
 }  // namespace
 
@@ -33,6 +47,12 @@ int main(int argc, char** argv)
             std::vector<std::string> lead(argv + 1, argv + i);
             if (!tsr2::TakeConfigOption(lead)) return 2;
             return tsr2::cli::RunCommandLine(argc - i + 1, argv + i - 1);
+        }
+        // Neither a command nor a file to open: most likely a mistyped command, which
+        // must not start the window.
+        if (!NamesAFile(first)) {
+            std::cerr << tsr2::cli::UnknownCommandMessage(first) << "\n";
+            return 2;
         }
     }
     return tsr2::app::RunGui(argc, argv);

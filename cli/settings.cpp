@@ -51,9 +51,10 @@ std::optional<Value> Lookup(const std::string& name, const std::vector<std::pair
     Value v;
     v.info = FindKnownSetting(name);
     v.name = v.info ? v.info->name : name;
-    for (const auto& [k, t] : stored) {
-        if (UpperName(k) == UpperName(name)) {
-            v.text = t;
+    // Of several spellings in a hand-edited file, the one every reader takes.
+    if (!stored.empty()) {
+        if (auto t = ReadSettingString(name)) {
+            v.text = *t;
             v.stored = true;
             return v;
         }
@@ -91,8 +92,8 @@ int Show(const std::vector<std::string>& args)
         values.push_back(*v);
     }
     for (const auto& [k, t] : stored) {
-        if (shown.count(UpperName(k))) continue;
-        values.push_back({k, t, true, nullptr});
+        if (!shown.insert(UpperName(k)).second) continue;
+        values.push_back(*Lookup(k, stored));
     }
     if (p.Has("json")) {
         std::ostringstream o;

@@ -6,7 +6,9 @@
 #include "app/core/SimulationSettings.h"
 #include "cli/Command.h"
 #include "cli/PassageInput.h"
+#include "app/LandPolygons.h"
 #include "climate/InstantReport.h"
+#include "climate/LandCheck.h"
 #include "climate/PassageSimulator.h"
 #include "navigation/CoordText.h"
 #include "navigation/Geodesy.h"
@@ -26,6 +28,7 @@
 
 namespace {
 
+using tsr2::cli::DurationText;
 using tsr2::cli::Fixed;
 using tsr2::cli::Pad;
 using tsr2::cli::ShownWidth;
@@ -42,20 +45,6 @@ const char* const kMonthNames[12] = {"January", "February", "March",     "April"
 
 // A date-time value as "2024-11-20 10:00" (to the minute).
 std::string DateTimeText(tsr2::SerialDateTime t) { return tsr2::DateTimeText(t); }
-
-// "12d 04h" for a number of days.
-std::string DurationText(double days)
-{
-    if (!(days >= 0)) return "-";
-    if (days > 1e9) return Fixed(days, 0) + "d";  // a delay from a damaged file: no hours in a long
-    const long hours = std::lround(days * 24);
-    char buf[32];
-    if (hours >= 24)
-        std::snprintf(buf, sizeof buf, "%ldd %02ldh", hours / 24, hours % 24);
-    else
-        std::snprintf(buf, sizeof buf, "%ldh %02ldm", hours, std::lround(days * 1440) % 60);
-    return buf;
-}
 
 // Appends one blank and a cell to a table row.
 void Cell(std::string& row, const std::string& cell)
@@ -277,6 +266,9 @@ int RunSimulate(const std::vector<std::string>& args)
     int waypoints = 0;
     for (const auto& w : passage->Waypoints) waypoints += tsr2::IsNoonPosition(w) ? 0 : 1;
 
+    // Legs over land: the simulation sails them all the same, so it only warns.
+    const auto crossings = tsr2::CheckPassageForLand(*passage, *tsr2::ProgramLandIndex(), settings.GCResolution);
+
     if (json) {
         std::ostringstream o;
         o << "{\n  \"passage\": " << JsonString(name) << ",\n  \"file\": " << JsonString(path)
@@ -340,6 +332,12 @@ int RunSimulate(const std::vector<std::string>& args)
                 }
             o << "\n  ]";
         }
+        o << ",\n  \"landCrossings\": [";
+        for (std::size_t i = 0; i < crossings.size(); ++i)
+            o << (i ? "," : "") << "\n    {\"leg\": " << crossings[i].Leg << ", \"lat\": " << JsonNumber(crossings[i].Lat, 5)
+              << ", \"lon\": " << JsonNumber(crossings[i].Lon, 5)
+              << ", \"text\": " << JsonString(tsr2::LandCrossingText(crossings[i])) << "}";
+        o << (crossings.empty() ? "]" : "\n  ]");
         o << "\n}\n";
         std::cout << o.str();
         return 0;
@@ -438,6 +436,8 @@ int RunSimulate(const std::vector<std::string>& args)
                   << (dateMode ? DateTimeText(n.DateTime) : Pad("", 16)) << "  " << PositionText(n.Lat, n.Lon) << "\n";
         }
     }
+    for (const auto& c : crossings) o << "\nWarning: " << tsr2::LandCrossingText(c) << ".";
+    if (!crossings.empty()) o << "\n";
     std::cout << o.str();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "navigation/Units.h"
 #include "passage/VesselProfile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -534,6 +535,11 @@ void PassageSimulator::ComputeNoonPositions()
         double lon = static_cast<float>(cur.Lon);
         const double nlat = static_cast<double>(next.Lat), nlon = static_cast<double>(next.Lon);
         double T = cur.Left;
+        // The vessel makes good the rhumb distance in the segment's time: beating sails
+        // farther than that, so the boat speed would carry a noon past the point ahead.
+        const double madeGood = cur.SegmentTime > 0
+                                    ? static_cast<double>(cur.RhumbDistance) / (cur.SegmentTime * 24)
+                                    : static_cast<double>(cur.BoatSpeed);
         while (next.Reached > T) {
             const double whole = std::trunc(T);
             const double frac = T - whole;
@@ -546,9 +552,9 @@ void PassageSimulator::ComputeNoonPositions()
                 N = T + 1;
             // (N > T also stops a clock so large that a day no longer counts.)
             if (!(N < cur.Arrival) || !(N > T)) break;
-            const double run = (N - T) * 24 * cur.BoatSpeed;
             double course = 0, dist = 0;
             RhumbCourseDistance(lat, lon, nlat, nlon, course, dist);
+            const double run = std::min((N - T) * 24 * madeGood, dist);
             double lat2 = 0, lon2 = 0;
             MidLatitudeDeadReckoning(lat, lon, course, run, lat2, lon2);
             lat = static_cast<float>(lat2);

@@ -50,6 +50,15 @@ QString PassageText(const std::string& bytes)
 
 QString Num(double v) { return QString::fromStdString(FormatExportNumber(v)); }
 
+// A longitude as written: GPX allows -180 up to but not including 180, so the
+// antimeridian (also a value that rounds to it) is written as -180.
+QString LongitudeText(double lon)
+{
+    if (std::isfinite(lon) && (lon > 180 || lon < -180)) lon = std::remainder(lon, 360.0);
+    const std::string text = FormatExportNumber(lon);
+    return QString::fromStdString(text == "180" ? "-180" : text);
+}
+
 class DocumentWriter {
 public:
     DocumentWriter()
@@ -224,7 +233,7 @@ QByteArray GpxDocument(const PassageData& passage, const QDateTime& now)
     for (const PassagePoint& r : passage.Waypoints) {
         x.writeStartElement("rtept");
         x.writeAttribute("lat", Num(r.Lat));
-        x.writeAttribute("lon", Num(r.Lon));
+        x.writeAttribute("lon", LongitudeText(r.Lon));
         x.writeTextElement("name", QString::number(r.WPNum));
         x.writeTextElement("desc", PassageText(r.Notes));
         x.writeEndElement();
@@ -254,7 +263,7 @@ QByteArray KmlDocument(const PassageData& passage)
         x.writeTextElement("description", PassageText(r.Notes));
         x.writeStartElement("Point");
         x.writeTextElement("altitudeMode", "clampToGround");
-        x.writeTextElement("coordinates", Num(r.Lon) + "," + Num(r.Lat) + ",0");
+        x.writeTextElement("coordinates", LongitudeText(r.Lon) + "," + Num(r.Lat) + ",0");
         x.writeEndElement();
         x.writeEndElement();
     }
@@ -266,10 +275,11 @@ QByteArray KmlDocument(const PassageData& passage)
     x.writeTextElement("visibility", "1");
     x.writeStartElement("Placemark");
     x.writeStartElement("LineString");
-    x.writeTextElement("altitudeMode", "clampToGround");
+    // The KML schema's order: extrude, tessellate, altitudeMode, coordinates.
     x.writeTextElement("tessellate", "1");
+    x.writeTextElement("altitudeMode", "clampToGround");
     QString track;
-    for (const PassagePoint& r : passage.Waypoints) track += Num(r.Lon) + "," + Num(r.Lat) + ",0 ";
+    for (const PassagePoint& r : passage.Waypoints) track += LongitudeText(r.Lon) + "," + Num(r.Lat) + ",0 ";
     x.writeTextElement("coordinates", track);
     x.writeEndElement();
     x.writeEndElement();

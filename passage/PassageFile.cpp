@@ -33,6 +33,17 @@ bool IsFile(const std::string& path)
     return !path.empty() && fs::is_regular_file(path, ec);
 }
 
+// `path` made absolute against the working folder, with its "." and ".." steps taken
+// by name. A passage opened by a relative path must resolve its profile exactly as
+// the same passage opened by its absolute path.
+std::string AbsolutePath(const std::string& path)
+{
+    if (path.empty()) return path;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
+}
+
 // Folder of a path with a trailing '/', "" for a bare file name.
 std::string FolderOf(const std::string& path)
 {
@@ -162,7 +173,7 @@ std::string ResolveProfilePath(const std::string& stored, const std::string& pas
         if (!path.empty() && path[0] == '/') return path;
         if (IsFile(path)) return path;
         const auto cut = stored.find_last_of("\\/:");
-        std::string folder = passageFolder;
+        std::string folder = AbsolutePath(passageFolder.empty() ? "." : passageFolder);
         if (!folder.empty() && folder.back() != '/') folder += '/';
         return folder + stored.substr(cut + 1);
     }
@@ -174,9 +185,9 @@ std::string ResolveProfilePath(const std::string& stored, const std::string& pas
         if (bs == std::string::npos) break;
         start = bs + 1;
     }
-    std::string result = passageFolder;
-    if (result.empty()) result = "./";
-    if (result.back() != '/') result += '/';
+    // From the absolute folder, so that ".." steps climb above a relative one.
+    std::string result = AbsolutePath(passageFolder.empty() ? "." : passageFolder);
+    if (result.empty() || result.back() != '/') result += '/';
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         const std::string& part = parts[i];
         if (part.empty() || part == ".") continue;
@@ -366,10 +377,11 @@ std::string EncodeTR2(const PassageData& passage, const std::string& storedProfi
     return w.Take();
 }
 
-std::unique_ptr<PassageData> ReadPassageFile(const std::string& path, std::string& error,
+std::unique_ptr<PassageData> ReadPassageFile(const std::string& givenPath, std::string& error,
                                                    UserPrompts* prompts, const std::string& programFolder,
                                                    SerialDateTime now, const VesselProfile* startProfile)
 {
+    const std::string path = AbsolutePath(givenPath);
     if (!IsFile(path)) {
         error = msg::FileDoesNotExist;
         return nullptr;
@@ -441,7 +453,7 @@ bool WritePassageFile(PassageWorkspace& ws, const std::string& path)
         if (ws.Prompts()) ws.Prompts()->Error(error);
         return false;
     }
-    ws.SetFileName(*p, path);
+    ws.SetFileName(*p, AbsolutePath(path));
     ws.SetSaved(*p, true);
     return true;
 }

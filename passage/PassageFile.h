@@ -21,7 +21,8 @@ PassageLayout LayoutForFileName(const std::string& path);
 
 // --- profile path stored in a .TR2 file ---
 // Resolves a stored path ("\"-separated, relative to the passage folder unless it
-// holds ":") against `passageFolder` (this system's path, ending in '/' or not).
+// holds ":") against `passageFolder` (this system's path, ending in '/' or not; a
+// relative folder, "" included, is taken from the working folder). The result is absolute.
 std::string ResolveProfilePath(const std::string& stored, const std::string& passageFolder);
 // The text to store for `profilePath` in a passage file written to `passagePath`:
 // relative with "..\" steps, "\"-separated; "" when the profile has no file.
@@ -41,7 +42,8 @@ std::string EncodeTR2(const PassageData& passage, const std::string& storedProfi
 // Reads a passage file into a new passage that is not yet in any workspace: the
 // layout by name, the profile loaded (defaults when missing; `prompts` for its
 // messages). FileName = path, Saved = true. nullptr with `error` naming the file
-// and what is wrong. `now` dates legacy records and new-profile defaults.
+// and what is wrong. `now` dates legacy records and new-profile defaults. A relative
+// `path` is made absolute first (FileName and the profile's path are absolute).
 // `startProfile` is the profile of a new passage (a legacy file keeps its
 // Displacement and Created); the built-in defaults when null.
 std::unique_ptr<PassageData> ReadPassageFile(const std::string& path, std::string& error,

@@ -26,33 +26,52 @@ std::string& OverrideFile()
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// Among the stored spellings of one name (a hand-edited file may hold several that
+// differ only in case), the one that counts: the program's own spelling of a known
+// setting when it is there, otherwise the first in byte order ("ABC" before "Abc"
+// before "abc"). It does not depend on how the caller spells the name, and every
+// reader and writer goes through it. "" when the name is not stored.
+QString PreferredKey(const QStringList& keys, const QString& name)
+{
+    const SettingInfo* known = FindKnownSetting(name.toStdString());
+    const QString own = known ? Q(known->name) : QString();
+    QString chosen;
+    for (const QString& k : keys) {
+        if (k.compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (k == own) return k;
+        if (chosen.isEmpty() || k < chosen) chosen = k;
+    }
+    return chosen;
+}
+
 // One open of the store; the destructor writes pending changes back.
 struct Store {
     QSettings s;
     Store() : s(Q(SettingsFile()), QSettings::IniFormat) {}
 
-    // The stored key matching `name` without regard to case, or the name itself.
+    // The name's stored spelling that counts (see PreferredKey), or the name itself.
     QString Key(const std::string& name)
     {
         const QString want = Q(name);
-        const QStringList keys = s.allKeys();
-        for (const QString& k : keys)
-            if (k.compare(want, Qt::CaseInsensitive) == 0) return k;
-        return want;
+        const QString k = PreferredKey(s.allKeys(), want);
+        return k.isEmpty() ? want : k;
     }
-    bool Has(const std::string& name)
+    bool Has(const std::string& name) { return !PreferredKey(s.allKeys(), Q(name)).isEmpty(); }
+    // Sets the value under the spelling that counts and removes the others, so that
+    // every later reader sees this one value.
+    void Set(const std::string& name, const QVariant& v)
     {
-        const QString want = Q(name);
-        const QStringList keys = s.allKeys();
-        return std::any_of(keys.begin(), keys.end(),
-                           [&](const QString& k) { return k.compare(want, Qt::CaseInsensitive) == 0; });
+        const QString key = Key(name);
+        for (const QString& k : s.allKeys())
+            if (k != key && k.compare(key, Qt::CaseInsensitive) == 0) s.remove(k);
+        s.setValue(key, v);
     }
     bool Write(const std::string& name, const QVariant& v)
     {
         if (s.status() == QSettings::FormatError) return false;  // never overwrite a file we could not read
         const QFileInfo info(s.fileName());
         QDir().mkpath(info.absolutePath());
-        s.setValue(Key(name), v);
+        Set(name, v);
         s.sync();
         return s.status() == QSettings::NoError;
     }
@@ -194,7 +213,8 @@ bool DeleteSetting(const std::string& name)
     Store st;
     if (!st.Has(name)) return true;
     if (st.s.status() == QSettings::FormatError) return false;
-    st.s.remove(st.Key(name));
+    for (const QString& k : st.s.allKeys())
+        if (k.compare(Q(name), Qt::CaseInsensitive) == 0) st.s.remove(k);
     st.s.sync();
     return st.s.status() == QSettings::NoError;
 }
@@ -313,6 +333,17 @@ const std::vector<SettingInfo>& KnownSettings()
         S("Default Profile", "");
         B("ImportedV1Locations", false);
         B("NoGPSWarning", false);
+        // The receiver: the serial device the user picked (a legacy port number 1..25
+        // means /dev/ttyS0../dev/ttyS24), its line settings, and where gpsd or a
+        // network source is.
+        S("GPSComPort", "");
+        I("GPSComSpeed", 4800);
+        I("GPSDataBits", 8);
+        I("GPSStopBits", 1);
+        I("GPSParity", 1);
+        I("GPSSource", 0);
+        S("GPSHost", "localhost");
+        I("GPSPort", 2947);
         return v;
     }();
     return list;
@@ -329,11 +360,19 @@ const SettingInfo* FindKnownSetting(const std::string& name)
 void LoadSettings(SettingsRecord& r)
 {
     Store st;
-    // Stored names in upper case -> value text, read once.
+    // Stored names in upper case -> value, read once; of several spellings of one name
+    // the one PreferredKey picks, as for single reads.
     std::map<QString, QVariant> values;
     const bool readable = st.s.status() == QSettings::NoError;
-    if (readable)
-        for (const QString& k : st.s.allKeys()) values[k.toUpper()] = st.s.value(k);
+    if (readable) {
+        const QStringList keys = st.s.allKeys();
+        for (const QString& k : keys) {
+            const QString upper = k.toUpper();
+            if (values.count(upper)) continue;
+            values[upper] = QVariant();
+        }
+        for (auto& [upper, value] : values) value = st.s.value(PreferredKey(keys, upper));
+    }
 
     auto integer = [&](const std::string& name) -> std::optional<int> {
         const auto it = values.find(Q(name).toUpper());
@@ -429,7 +468,7 @@ bool SaveSettings(const SettingsRecord& r)
     Store st;
     if (st.s.status() == QSettings::FormatError) return false;
     QDir().mkpath(QFileInfo(st.s.fileName()).absolutePath());
-    auto put = [&](const std::string& name, const QVariant& v) { st.s.setValue(st.Key(name), v); };
+    auto put = [&](const std::string& name, const QVariant& v) { st.Set(name, v); };
     put("UseCurrents", r.UseCurrents ? 1 : 0);
     put("AvgWindFlag", r.AvgWindFlag ? 1 : 0);
     put("AvgCurrFlag", r.AvgCurrFlag ? 1 : 0);

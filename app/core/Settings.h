@@ -27,6 +27,10 @@ std::string SettingsFile();                     // the file in use
 bool TakeConfigOption(std::vector<std::string>& args);
 
 // --- single values (each call opens the file, reads or writes, closes it) ---
+// A hand-edited file may hold one name in several spellings that differ only in case.
+// Every reader then takes the same one: the program's own spelling of a known setting
+// (KnownSettings) when it is stored, otherwise the first spelling in byte order
+// ("ABC" before "Abc" before "abc"). Writing or deleting a value removes the others.
 enum class SettingType { Boolean, Integer, String };
 
 bool SettingExists(const std::string& name);
@@ -39,7 +43,8 @@ bool ReadBool(const std::string& name, bool def);
 int ReadInteger(const std::string& name, int def);
 std::string ReadString(const std::string& name, const std::string& def);
 
-// Writers keep the spelling of an existing value's name. Booleans are written 0 / 1.
+// Writers keep the spelling that counts (a new value takes the caller's) and remove
+// the other spellings. Booleans are written 0 / 1.
 // False when the file could not be written.
 bool WriteBool(const std::string& name, bool value);
 bool WriteInteger(const std::string& name, int value);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using tsr2::cli::ArgParser;
 using tsr2::cli::UsageError;
 
@@ -66,4 +68,29 @@ TEST(Json, StringsAreEscaped)
     EXPECT_EQ(tsr2::cli::JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
     EXPECT_EQ(tsr2::cli::JsonNumber(12.5000), "12.5");
     EXPECT_EQ(tsr2::cli::JsonNumber(-0.0000001), "0");
+}
+
+TEST(TextHelpers, DurationsAreRoundedOnceToTheirLastUnit)
+{
+    struct Case {
+        double hours;
+        const char* text;
+    };
+    const Case cases[] = {
+        {5 + 34.0 / 60, "5h 34m"},       // 13:00 to 18:34: the minutes must not round the hours up
+        {6 + 30.0 / 60, "6h 30m"},
+        {6 + 29.6 / 60, "6h 30m"},
+        {0, "0h 00m"},
+        {59.4 / 60, "0h 59m"},
+        {59.6 / 60, "1h 00m"},
+        {23 + 59.4 / 60, "23h 59m"},
+        {23 + 59.6 / 60, "1d 00h"},      // rounds to a whole day
+        {24, "1d 00h"},
+        {24 + 11.4, "1d 11h"},
+        {24 + 11.6, "1d 12h"},
+        {24 * 12 + 4, "12d 04h"},
+        {-1, "-"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tsr2::cli::DurationText(c.hours / 24), c.text) << c.hours << " h";
+    EXPECT_EQ(tsr2::cli::DurationText(std::nan("")), "-");
 }

@@ -1,6 +1,10 @@
-// The exports read back by GPSBabel and GDAL, which nobody here wrote.
+// The exports read back by GPSBabel and GDAL, which nobody here wrote, and checked
+// against the published GPX 1.1 and KML 2.2 schemas with xmllint.
 #include "interchange/GpxKmlExport.h"
+#include "passage/PassageFile.h"
 #include "tests/interchange/Fixtures.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -145,4 +149,78 @@ TEST_F(ExternalReaders, GdalReadsBothFiles)
     EXPECT_NE(fromKml.find("Layer name: Tracks"), std::string::npos) << fromKml;
     ExpectSame(ParseOgrPoints(fromKml), "ogrinfo kml placemarks");
     ExpectSame(ParseOgrLine(fromKml), "ogrinfo kml track");
+}
+
+namespace {
+
+const std::string kSchemas = std::string(TSR2_SOURCE_DIR) + "/tests/interchange/schemas/";
+
+// xmllint's verdict and messages on `file` against `schema`.
+std::pair<bool, std::string> Validate(const std::string& file, const std::string& schema)
+{
+    const std::string cmd = "xmllint --noout --nonet --schema '" + kSchemas + schema + "' '" + file + "' 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {false, "could not run xmllint"};
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    const int status = pclose(p);
+    return {status == 0, out};
+}
+
+// Every passage the program ships, plus points on and next to the antimeridian.
+std::vector<PassageData> PassagesToExport()
+{
+    std::vector<PassageData> all = {
+        Passage(), PassageWithNoon(),
+        MakePassage("/tmp/DATELINE.TR2", "on the line",
+                    {Point(-17, 179.5, 1), Point(-17, 180, 2), Point(-17.5, 179.9996, 3), Point(-18, -180, 4),
+                     Point(90, -179.99, 5), Point(-90, 0, 6)})};
+    QDir samples(QString(TSR2_SHARE_DIR) + "/Sample Passages");
+    for (const QString& name : samples.entryList({"*.TR2"}, QDir::Files)) {
+        std::string error;
+        auto p = ReadPassageFile(samples.filePath(name).toStdString(), error, nullptr, TSR2_SHARE_DIR "/", 1);
+        EXPECT_TRUE(p) << error;
+        if (p) all.push_back(*p);
+    }
+    return all;
+}
+
+}  // namespace
+
+TEST(PublishedSchemas, EveryExportIsValid)
+{
+    if (!HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed (scripts/setup.sh installs libxml2-utils)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string gpx = QDir(dir.path()).filePath("route.gpx").toStdString();
+    const std::string kml = QDir(dir.path()).filePath("route.kml").toStdString();
+    const auto passages = PassagesToExport();
+    EXPECT_GE(passages.size(), 9u) << "the shipped sample passages are missing";
+    for (const PassageData& p : passages) {
+        SCOPED_TRACE(p.FileName);
+        ASSERT_EQ(WriteGpxFile(p, gpx), "");
+        ASSERT_EQ(WriteKmlFile(p, kml), "");
+        const auto [gpxValid, gpxSaid] = Validate(gpx, "gpx11.xsd");
+        EXPECT_TRUE(gpxValid) << gpxSaid;
+        const auto [kmlValid, kmlSaid] = Validate(kml, "kml22-subset.xsd");
+        EXPECT_TRUE(kmlValid) << kmlSaid;
+    }
+}
+
+TEST(PublishedSchemas, TheAntimeridianIsWrittenAsMinus180)
+{
+    QTemporaryDir dir;
+    const std::string gpx = QDir(dir.path()).filePath("line.gpx").toStdString();
+    ASSERT_EQ(WriteGpxFile(MakePassage("/tmp/L.TR2", "", {Point(-17, 180, 1), Point(-17.5, 179.9996, 2),
+                                                          Point(-18, 179.999, 3)}),
+                           gpx),
+              "");
+    QFile f(QString::fromStdString(gpx));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(text.count("lon=\"-180\""), 2) << text.toStdString();
+    EXPECT_EQ(text.count("lon=\"179.999\""), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains("lon=\"180\"")) << text.toStdString();
 }

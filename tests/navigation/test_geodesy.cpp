@@ -11,6 +11,15 @@ namespace {
 
 constexpr double kPiD = 3.14159265358979323846;
 
+// Degrees between two courses the short way round: due north may come back as 0 on one
+// processor and as 360 less a trace on another, and both are the same course.
+double CourseDifference(double a, double b) { return std::remainder(a - b, 360.0); }
+
+// The great-circle course is an arc cosine, which near due north or south turns an error
+// of one unit in the last place of its extended-precision argument (2^-63) into about
+// sqrt(2 * 2^-63) rad, 2.7e-8 degrees; processors differ by a few such units.
+constexpr double kGreatCircleCourseSlack = 1e-6;
+
 TEST(GeodesyHelpers, SafeInverseTrigTakesArgumentsJustOutsideTheRange)
 {
     EXPECT_DOUBLE_EQ(SafeArcSin(0.5), kPiD / 6);
@@ -59,7 +68,8 @@ TEST(GreatCircle, CourseAndDistanceOnTheCardinalDirections)
     for (const CourseCase& c : cases) {
         double course, distance;
         GreatCircleCourseDistance(c.lat1, c.lon1, c.lat2, c.lon2, course, distance);
-        EXPECT_NEAR(course, c.course, 1e-9) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
+        EXPECT_NEAR(CourseDifference(course, c.course), 0, kGreatCircleCourseSlack)
+            << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
         EXPECT_NEAR(distance, c.distance, 1e-9) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
         EXPECT_GE(course, 0);
         EXPECT_LT(course, 360);
@@ -147,7 +157,8 @@ TEST(Rhumb, CourseTakesTheShorterWayInLongitudeAndEastOnATie)
     for (const CourseCase& c : cases) {
         double course, distance;
         RhumbCourseDistance(c.lat1, c.lon1, c.lat2, c.lon2, course, distance);
-        EXPECT_NEAR(course, c.course, 1e-9) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
+        EXPECT_NEAR(CourseDifference(course, c.course), 0, 1e-9)
+            << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
         EXPECT_NEAR(distance, c.distance, 1e-9) << c.lat1 << "," << c.lon1 << " -> " << c.lat2 << "," << c.lon2;
     }
 }
@@ -174,7 +185,7 @@ TEST(Rhumb, MeetingAParallelAgreesWithTheInverse)
         RhumbLongitudeAtLatitude(c.lat1, c.lon1, c.lat2, c.course, lon, distance);
         double course, check;
         RhumbCourseDistance(c.lat1, c.lon1, c.lat2, lon, course, check);
-        EXPECT_NEAR(course, c.course, 1e-9) << c.lat1 << "," << c.lon1 << " to parallel " << c.lat2;
+        EXPECT_NEAR(CourseDifference(course, c.course), 0, 1e-9) << c.lat1 << "," << c.lon1 << " to parallel " << c.lat2;
         EXPECT_NEAR(distance, check, 1e-9) << c.lat1 << "," << c.lon1 << " to parallel " << c.lat2;
     }
     double lon, distance;
@@ -194,7 +205,7 @@ TEST(Rhumb, MeetingAMeridianAgreesWithTheInverse)
         RhumbLatitudeAtLongitude(c.lat1, c.lon1, c.lon2, c.course, lat, distance);
         double course, check;
         RhumbCourseDistance(c.lat1, c.lon1, lat, c.lon2, course, check);
-        EXPECT_NEAR(course, c.course, 1e-9) << c.lat1 << "," << c.lon1 << " to meridian " << c.lon2;
+        EXPECT_NEAR(CourseDifference(course, c.course), 0, 1e-9) << c.lat1 << "," << c.lon1 << " to meridian " << c.lon2;
         EXPECT_NEAR(distance, check, 1e-9) << c.lat1 << "," << c.lon1 << " to meridian " << c.lon2;
     }
 }
@@ -253,11 +264,11 @@ TEST(Geodesy, PolesGiveDefinedResults)
     EXPECT_NEAR(course, 30, 1e-5);
     EXPECT_NEAR(distance, 6000, 1e-6);
     GreatCircleCourseDistance(10, 30, 90, 0, course, distance);
-    EXPECT_NEAR(course, 0, 1e-9);
+    EXPECT_NEAR(CourseDifference(course, 0), 0, kGreatCircleCourseSlack);
     EXPECT_NEAR(distance, 4800, 1e-6);
 
     RhumbCourseDistance(10, 0, 90, 0, course, distance);
-    EXPECT_NEAR(course, 0, 1e-9);
+    EXPECT_NEAR(CourseDifference(course, 0), 0, 1e-9);
     EXPECT_NEAR(distance, 4800, 1e-6);
     // Toward the pole on another meridian the rhumb line spirals in; it ends a hair off it.
     RhumbCourseDistance(10, 20, -90, 50, course, distance);

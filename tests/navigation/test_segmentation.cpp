@@ -12,6 +12,8 @@
 namespace tsr2 {
 namespace {
 
+constexpr double kDegToRad = 3.14159265358979323846 / 180;
+
 // A record shaped like the simulation's: the three fields the splitting uses plus
 // others that an inserted point must copy from the point that follows it.
 struct FullPoint {
@@ -363,14 +365,21 @@ TEST(Segmentation, EveryPieceLiesInOneGridCell)
             while (lon2 - lon1 > 180) lon2 -= 360;
             while (lon1 - lon2 > 180) lon2 += 360;
             const double cellLat = std::floor((lat1 + lat2) / 2), cellLon = std::floor((lon1 + lon2) / 2);
-            const double eps = 1e-9;
+            // How far past a line a piece may reach by the splitting's own rules: a line within
+            // 0.001 NM of the segment's end is not split off, and a meridian within 1e-8 rad of
+            // the current one counts as the current one (a leg due north picks up a trace of
+            // longitude from great-circle stepping, differently on different processors).
+            const double endSlackNm = 0.001;
+            const double latSlack = endSlackNm / 60;
+            const double highest = std::max(std::fabs(lat1), std::fabs(lat2));
+            const double lonSlack = std::max(endSlackNm / 60 / std::cos(highest * kDegToRad), 1e-8 / kDegToRad);
             for (double lat : {lat1, lat2}) {
-                EXPECT_GE(lat, cellLat - eps) << round << ":" << i;
-                EXPECT_LE(lat, cellLat + 1 + eps) << round << ":" << i;
+                EXPECT_GE(lat, cellLat - latSlack) << round << ":" << i;
+                EXPECT_LE(lat, cellLat + 1 + latSlack) << round << ":" << i;
             }
             for (double lon : {lon1, lon2}) {
-                EXPECT_GE(lon, cellLon - eps) << round << ":" << i;
-                EXPECT_LE(lon, cellLon + 1 + eps) << round << ":" << i;
+                EXPECT_GE(lon, cellLon - lonSlack) << round << ":" << i;
+                EXPECT_LE(lon, cellLon + 1 + lonSlack) << round << ":" << i;
             }
         }
     }

@@ -120,6 +120,42 @@ TEST(PassageCommand, ShowConvertAndErrors)
     EXPECT_NE(r.out.find("ends early"), std::string::npos);
 }
 
+TEST(PassageCommand, RelativePathsKeepTheProfileLinkAndNeverLoadADecoy)
+{
+    // root/S/P.VP is the passage's profile, root/work/S/P.VP a decoy where "..\S\P.VP"
+    // without its ".." step would lead.
+    TempDir dir;
+    const std::string root = dir.path().lexically_normal().string();
+    std::string error;
+    for (const auto& [path, name] : {std::pair{root + "/S/P.VP", "Real"}, std::pair{root + "/work/S/P.VP", "Decoy"}}) {
+        VesselProfile v;
+        SetDefaultVesselProfile(v);
+        v.VesselName = name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_TRUE(WriteVesselProfileFile(path, v, error)) << error;
+    }
+    PassageData p;
+    p.Waypoints.resize(2);
+    p.Waypoints[1].Lon = 1;
+    p.SyncCount();
+    tsr2::test::WriteBytes(root + "/work/x.TR2", EncodeTR2(p, "..\\S\\P.VP"));
+
+    auto r = tsr2::test::RunCommand("cd " + Q(root + "/work") + " && " TSR2_BINARY " passage show x.TR2");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Vessel profile: Real"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Profile file:   " + root + "/S/P.VP"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("File:         " + root + "/work/x.TR2"), std::string::npos) << r.out;
+
+    // Converted from inside the folder into a sibling folder: the link climbs from there.
+    std::filesystem::create_directories(root + "/out");
+    r = tsr2::test::RunCommand("cd " + Q(root + "/work/S") + " && " TSR2_BINARY " passage convert ../x.TR2 ../../out/y.TR2");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(tsr2::test::ReadBytes(root + "/out/y.TR2").find("..\\S\\P.VP"), std::string::npos);
+    auto q = ReadPassageFile(root + "/out/y.TR2", error, nullptr, TSR2_SHARE_DIR "/", 1);
+    ASSERT_TRUE(q) << error;
+    EXPECT_EQ(q->Profile.VesselName, "Real");
+}
+
 TEST(ProfileCommand, NewAndShow)
 {
     TempDir dir;

@@ -1,6 +1,7 @@
 #include "passage/FileIO.h"
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"
+#include "passage/VesselProfile.h"
 #include "tests/passage/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -381,6 +382,103 @@ TEST(PassageFiles, OpenResolvesTheProfileAndKeepsThePathAsGiven)
     ASSERT_TRUE(OpenPassageFile(ws, path));
     EXPECT_EQ(ws.Active()->Profile.VesselName, "NoName");
     EXPECT_TRUE(ws.Active()->Profile.FileName.empty());
+}
+
+namespace {
+
+// Works in `folder` until the end of the scope.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder()
+    {
+        std::error_code ec;
+        std::filesystem::current_path(previous_, ec);
+    }
+
+private:
+    std::filesystem::path previous_;
+};
+
+void WriteProfileNamed(const std::string& path, const std::string& name)
+{
+    VesselProfile v;
+    SetDefaultVesselProfile(v);
+    v.VesselName = name;
+    std::string error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(WriteVesselProfileFile(path, v, error)) << error;
+}
+
+}  // namespace
+
+TEST(ProfilePath, RelativePassageFoldersClimbFromTheWorkingFolder)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "a/b");
+    const WorkingFolder here(dir.path() / "a/b");
+    const std::string root = dir.path().lexically_normal().string();
+    const std::tuple<const char*, const char*, std::string> cases[] = {
+        {"..\\S\\P.VP", "", root + "/a/S/P.VP"},
+        {"..\\..\\S\\P.VP", "", root + "/S/P.VP"},
+        {"..\\..\\S\\P.VP", "./", root + "/S/P.VP"},
+        {"..\\S\\P.VP", "c/", root + "/a/b/S/P.VP"},
+        {"..\\..\\..\\P.VP", "c/d", root + "/a/P.VP"},
+        {"P.VP", "../b/c/", root + "/a/b/c/P.VP"},
+        {"C:\\Boats\\P.VP", "c", root + "/a/b/c/P.VP"},
+    };
+    for (const auto& [stored, folder, expected] : cases)
+        EXPECT_EQ(ResolveProfilePath(stored, folder), expected) << stored << " from \"" << folder << "\"";
+}
+
+TEST(PassageFiles, ARelativePathFindsTheProfileBesideItsAbsolutePathNeverADecoy)
+{
+    // root/S/P.VP is the passage's profile; root/work/S/P.VP and root/a/b/c/S/P.VP are
+    // decoys where a "..\S\P.VP" that lost its ".." step would land.
+    TempDir dir;
+    const std::filesystem::path root = dir.path().lexically_normal();
+    WriteProfileNamed((root / "S/P.VP").string(), "Real");
+    WriteProfileNamed((root / "work/S/P.VP").string(), "Decoy");
+    WriteProfileNamed((root / "a/b/c/S/P.VP").string(), "Decoy");
+    const PassageData sample = SamplePassage();
+    WriteBytes((root / "work/x.TR2").string(), EncodeTR2(sample, "..\\S\\P.VP"));
+    WriteBytes((root / "a/b/c/y.TR2").string(), EncodeTR2(sample, "..\\..\\..\\S\\P.VP"));
+
+    struct Case {
+        const char* workIn;
+        const char* path;
+        const char* passage;
+    };
+    const Case cases[] = {
+        {"work", "x.TR2", "work/x.TR2"},
+        {"work", "./x.TR2", "work/x.TR2"},
+        {"work/S", "../x.TR2", "work/x.TR2"},
+        {".", "work/x.TR2", "work/x.TR2"},
+        {"a", "../work/../work/x.TR2", "work/x.TR2"},
+        {"a/b/c", "y.TR2", "a/b/c/y.TR2"},
+        {"a/b", "c/y.TR2", "a/b/c/y.TR2"},
+        {"a/b/c/S", "../../c/y.TR2", "a/b/c/y.TR2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " from " + c.workIn);
+        const WorkingFolder here(root / c.workIn);
+        std::string error;
+        const auto p = ReadPassageFile(c.path, error, nullptr, "", 1);
+        ASSERT_TRUE(p) << error;
+        EXPECT_EQ(p->Profile.VesselName, "Real");
+        EXPECT_EQ(p->Profile.FileName, (root / "S/P.VP").string());
+        EXPECT_EQ(p->FileName, (root / c.passage).string()) << "the passage keeps its absolute path";
+
+        // Saved elsewhere by a relative name, it links the same profile.
+        ASSERT_TRUE(WriteTR2File("../copy.TR2", *p, error)) << error;
+        const auto copy = ReadPassageFile((root / c.workIn / "../copy.TR2").string(), error, nullptr, "", 1);
+        ASSERT_TRUE(copy) << error;
+        EXPECT_EQ(copy->Profile.VesselName, "Real");
+        std::filesystem::remove(root / c.workIn / "../copy.TR2");
+    }
 }
 
 TEST(PassageFiles, FailedSaveLeavesThePreviousFile)

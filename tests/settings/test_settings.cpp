@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace tsr2;
 
@@ -230,4 +231,51 @@ TEST_F(SettingsStore, CommandLine)
     r = tsr2::test::RunTsr2("settings get gcresolution");
     unsetenv("TSR2_CONFIG");
     EXPECT_EQ(r.out, "2\n");
+}
+
+TEST_F(SettingsStore, OneNameSpelledSeveralWaysIsReadOneWayAndWrittenOnce)
+{
+    // A hand-edited file: the program's own spelling is not always among them.
+    std::filesystem::create_directories(dir / "sub");
+    std::ofstream(file) << "[General]\n"
+                           "usecurrents=1\n"
+                           "UseCurrents=0\n"
+                           "USECURRENTS=1\n"
+                           "gcresolution=0\n"
+                           "GCRESOLUTION=2\n"
+                           "Gcresolution=0\n"
+                           "note=lower\n"
+                           "Note=mixed\n";
+    // The program's own spelling wins; otherwise the first in byte order.
+    EXPECT_FALSE(ReadBool("usecurrents", true));
+    EXPECT_FALSE(ReadBool("USECURRENTS", true));
+    EXPECT_EQ(ReadInteger("gcresolution", 1), 2);
+    EXPECT_EQ(ReadString("NOTE", ""), "mixed");
+    // The whole record reads the same values as the single reads.
+    const SettingsRecord r = Load();
+    EXPECT_FALSE(r.UseCurrents);
+    EXPECT_EQ(r.GCResolution, 2);
+    const auto cli = tsr2::test::RunTsr2("settings get usecurrents --config '" + file + "'");
+    EXPECT_EQ(cli.out, "0\n");
+
+    // Writing leaves one spelling, and every reader sees the written value.
+    ASSERT_TRUE(WriteBool("usecurrents", true));
+    ASSERT_TRUE(WriteInteger("GcResolution", 0));
+    ASSERT_TRUE(DeleteSetting("note"));
+    const auto stored = StoredSettings();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0], (std::pair<std::string, std::string>{"GCRESOLUTION", "0"}));
+    EXPECT_EQ(stored[1], (std::pair<std::string, std::string>{"UseCurrents", "1"}));
+    EXPECT_TRUE(Load().UseCurrents);
+    EXPECT_EQ(Load().GCResolution, 0);
+
+    // The record's writer removes the other spellings too.
+    std::ofstream(file, std::ios::app) << "usecurrents=0\n";
+    SettingsRecord changed = Load();
+    changed.UseCurrents = true;
+    ASSERT_TRUE(SaveSettings(changed));
+    std::ifstream in(file);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text.find("usecurrents"), std::string::npos) << text;
+    EXPECT_TRUE(Load().UseCurrents);
 }

@@ -362,6 +362,35 @@ TEST_F(Simulation, NoonPositionsFollowTheClockAcrossSegmentsAndTheLastSegment)
     }
 }
 
+TEST_F(Simulation, NoonPositionsWhenBeatingAdvanceAtTheSpeedMadeGood)
+{
+    // Dead to windward at 10 knots through the water: 1/cos 45 more distance sailed, so
+    // 10 / sqrt 2 knots made good along the rhumb line.
+    charts.WriteUniform(1, SeaCell(90, 25));
+    const SerialDateTime depart = EncodeDate(2024, 1, 10);  // midnight
+    ASSERT_EQ(Run(Passage({Wp(0.5, 0.5, DT_Departure, depart), Wp(0.5, 9.5)}, TestProfile())), "");
+    const double madeGood = 10 / std::sqrt(2.0);
+    const auto& pts = sim->Points();
+    std::size_t found = 0;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const SimulationPoint& s = pts[i];
+        ASSERT_GT(s.BeatingExtra, 0) << i;
+        for (const NoonPosition& n : sim->NoonPositions(i)) {
+            ++found;
+            // Never past the point the segment sails to, and where the clock puts it.
+            EXPECT_GE(n.Lon, static_cast<double>(s.Lon)) << i;
+            EXPECT_LE(n.Lon, static_cast<double>(pts[i + 1].Lon)) << i;
+            const double run = (n.DateTime - depart) * 24 * madeGood;  // NM from the departure
+            // (The great circle's course drifts a few hundredths of a degree off the wind,
+            // which changes the beating factor by under 0.1 %.)
+            EXPECT_NEAR(n.Lon, 0.5 + run / 60 / std::cos(0.5 * kDeg), 1e-2) << i;
+            EXPECT_NEAR(n.Lat, 0.5, 2e-3) << i;  // the great circle bulges 0.0016 degrees north
+        }
+    }
+    // 9 degrees take 540 / 7.07 = 76 hours: noons on the first three days.
+    EXPECT_EQ(found, 3u);
+}
+
 TEST_F(Simulation, TheLastSegmentGetsItsNoonPositionsToo)
 {
     charts.WriteUniform(1, SeaCell(0, 15));  // 5 knots

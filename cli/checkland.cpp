@@ -1,0 +1,78 @@
+// tsr2 check-land PASSAGE: does any leg of the passage cross land?
+#include "app/LandPolygons.h"
+#include "app/core/Folders.h"
+#include "app/core/Settings.h"
+#include "cli/Command.h"
+#include "cli/PassageInput.h"
+#include "climate/LandCheck.h"
+
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+using tsr2::cli::CommandError;
+using tsr2::cli::JsonNumber;
+using tsr2::cli::JsonString;
+using tsr2::cli::UsageError;
+
+int RunCheckLand(const std::vector<std::string>& args)
+{
+    tsr2::cli::ArgParser p("tsr2 check-land PASSAGE.tr2 [--accuracy low|medium|high] [--json] [--config FILE]",
+                           "Checks every leg of a passage, as the simulation sails it, against the land of the "
+                           "map's most detailed coastline, and names the legs that cross land with the position "
+                           "where they first do. The first and last 0.5 NM of a leg and stretches of land shorter "
+                           "than 0.3 NM (a headland grazed by the generalised coast) are allowed. "
+                           "Exits 0 when the passage is clear, 1 when a leg crosses land.");
+    p.Positional("PASSAGE", "passage file (.tr2, or a legacy .psg)");
+    p.Option("accuracy", "LEVEL", "low, medium or high (default: the \"GCResolution\" setting)");
+    p.Flag("json", "print JSON");
+    p.Option("config", "FILE", "settings file (default: $TSR2_CONFIG or ~/.config/Kelpforge/TSR.ini)");
+    p.Epilog("Example:\n  tsr2 check-land \"Bermuda to the Azores.tr2\" --json");
+    if (!p.Parse(args)) return 0;
+
+    if (p.Has("config")) tsr2::SetSettingsFile(p.Get("config"));
+    tsr2::SettingsRecord rec;
+    tsr2::LoadSettings(rec);
+    int accuracy = rec.GCResolution;
+    if (p.Has("accuracy")) {
+        const std::string a = p.Get("accuracy");
+        if (a == "low") accuracy = 0;
+        else if (a == "medium") accuracy = 1;
+        else if (a == "high") accuracy = 2;
+        else throw UsageError{"--accuracy must be low, medium or high"};
+    }
+    const auto passage = tsr2::cli::ReadPassageForCommand(p.Arg("PASSAGE"));
+    std::string warnings;
+    const tsr2::LandIndex land = tsr2::LoadLandIndex(tsr2::ProgramPath("Maps/"), &warnings);
+    if (!warnings.empty()) std::cerr << warnings;
+    if (land.Empty()) throw CommandError{"no land polygons could be read from " + tsr2::ProgramPath("Maps/")};
+    const auto crossings = tsr2::CheckPassageForLand(*passage, land, accuracy);
+
+    std::ostringstream out;
+    if (p.Has("json")) {
+        out << "{\n  \"passage\": " << JsonString(p.Arg("PASSAGE")) << ",\n  \"clear\": "
+            << (crossings.empty() ? "true" : "false") << ",\n  \"crossings\": [";
+        for (std::size_t i = 0; i < crossings.size(); ++i) {
+            const auto& c = crossings[i];
+            out << (i ? "," : "") << "\n    {\"leg\": " << c.Leg << ", \"latitude\": " << JsonNumber(c.Lat, 5)
+                << ", \"longitude\": " << JsonNumber(c.Lon, 5)
+                << ", \"distanceFromStartNm\": " << JsonNumber(c.DistanceFromStart, 2)
+                << ", \"landDistanceNm\": " << JsonNumber(c.LandDistance, 2)
+                << ", \"text\": " << JsonString(tsr2::LandCrossingText(c)) << "}";
+        }
+        out << (crossings.empty() ? "" : "\n  ") << "]\n}\n";
+    } else if (crossings.empty()) {
+        out << "No leg crosses land.\n";
+    } else {
+        for (const auto& c : crossings)
+            out << tsr2::LandCrossingText(c) << " (" << tsr2::cli::Fixed(c.DistanceFromStart, 1)
+                << " NM from its start, " << tsr2::cli::Fixed(c.LandDistance, 1) << " NM over land)\n";
+    }
+    std::cout << out.str();
+    return crossings.empty() ? 0 : 1;
+}
+
+tsr2::cli::Registrar reg{"check-land", "check whether any leg of a passage crosses land", RunCheckLand};
+
+}  // namespace

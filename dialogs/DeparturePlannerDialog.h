@@ -1,0 +1,100 @@
+// "Departure Planner": the active passage sailed departing on every day (or every
+// Nth day) of a span, a chart of the chosen figures against the departure date, and
+// the best departures by a criterion. Choosing a date and "Set Departure" gives the
+// passage that departure.
+#pragma once
+
+#include "climate/DepartureSweep.h"
+#include "navigation/UnitSettings.h"
+
+#include <QDialog>
+#include <QFutureWatcher>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QWidget;
+
+namespace tsr2 {
+
+class DepartureChart;
+
+class DeparturePlannerDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `cellFolder`: the pilot chart folder the sweep reads on its own thread.
+    // `applyDeparture`: gives the passage the chosen departure (the window's wiring).
+    DeparturePlannerDialog(const PassageData& passage, const SimulationSettings& settings, std::string cellFolder,
+                           UnitSettings units, std::function<void(SerialDateTime)> applyDeparture,
+                           QWidget* parent = nullptr);
+    ~DeparturePlannerDialog() override;
+
+    // The figures a chart line can show.
+    enum Figure { ElapsedDays, GalePercent, CalmPercent, BeatingHours, MotoringHours, WaveHeight,
+                  MinimumAirTemperature, MinimumSeaTemperature, WorstSegmentGales, FigureCount };
+    static QString FigureName(int figure);
+    static double FigureValue(const DepartureResult& row, int figure);
+
+    // For the window and the tests.
+    void SetSpan(SerialDateTime from, SerialDateTime to, int everyDays);
+    void StartSweep();
+    bool Running() const;
+    void WaitForSweep();  // returns when the sweep in progress (if any) has finished
+    const std::vector<DepartureResult>& Rows() const { return rows_; }
+    const std::vector<std::size_t>& Ranking() const { return ranking_; }
+    void SetCriterion(DepartureCriterion criterion, const DepartureWeights& weights = {});
+    // Selects a departure (row index into Rows()); -1 for none.
+    void SelectDeparture(int row);
+    int SelectedDeparture() const { return selected_; }
+    void ApplySelectedDeparture();
+
+signals:
+    void SweepFinished();
+
+private:
+    void Finished();
+    void Rerank();
+    void ShowRanking();
+    void Cancel();
+
+    PassageData passage_;
+    SimulationSettings settings_;
+    std::string cellFolder_;
+    UnitSettings units_;
+    std::function<void(SerialDateTime)> apply_;
+    std::vector<DepartureResult> rows_;
+    std::vector<std::size_t> ranking_;
+    int selected_ = -1;
+    std::atomic<bool> cancel_{false};
+    std::atomic<int> done_{0}, total_{0};
+    QFutureWatcher<std::vector<DepartureResult>> watcher_;
+    std::string sweepError_;
+    bool finishedHandled_ = true;
+
+    QDateEdit* from_ = nullptr;
+    QDateEdit* to_ = nullptr;
+    QSpinBox* every_ = nullptr;
+    QPushButton* sail_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QComboBox* figure1_ = nullptr;
+    QComboBox* figure2_ = nullptr;
+    QComboBox* criterion_ = nullptr;
+    QWidget* weightsBox_ = nullptr;
+    QDoubleSpinBox* weights_[5] = {};
+    QTableWidget* best_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* setDeparture_ = nullptr;
+    DepartureChart* chart_ = nullptr;
+};
+
+}  // namespace tsr2

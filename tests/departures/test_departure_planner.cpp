@@ -1,0 +1,135 @@
+// The departure planner window: a sweep fills the best-departures table in the order of
+// the chosen criterion, and "Set Departure" hands the chosen date to the passage.
+#include "app/PlanningCommands.h"
+#include "app/UiPrompts.h"
+#include "app/core/Folders.h"
+#include "dialogs/DeparturePlannerDialog.h"
+#include "passage/Passage.h"
+#include "passage/PassageFile.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace tsr2;
+
+// The program's data folder is the built share folder (ProgramLandIndex reads its maps).
+class DeparturePlannerTest : public QObject {
+    Q_OBJECT
+    const std::string share_ = std::string(TSR2_SHARE_DIR) + "/";
+    std::unique_ptr<PassageData> Sample()
+    {
+        std::string error;
+        auto p = ReadPassageFile(share_ + "Sample Passages/Canaries to St Lucia.TR2", error, nullptr, share_, NowDateTime());
+        if (!p) qFatal("%s", error.c_str());
+        return p;
+    }
+
+private slots:
+    void sweepRankAndApply()
+    {
+        const auto passage = Sample();
+        std::vector<SerialDateTime> applied;
+        DeparturePlannerDialog dialog(*passage, SimulationSettings{}, share_ + "Pilot Chart Data/", UnitSettings{},
+                                      [&](SerialDateTime t) { applied.push_back(t); });
+        const SerialDateTime from = EncodeDate(2027, 10, 1);
+        dialog.SetSpan(from, from + 120, 10);
+        dialog.StartSweep();
+        dialog.WaitForSweep();
+        QCOMPARE(dialog.Rows().size(), std::size_t(13));
+        auto* table = dialog.findChild<QTableWidget*>();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 13);
+
+        // Fastest first: the first row of the table is the quickest departure.
+        dialog.SetCriterion(DepartureCriterion::Fastest);
+        const auto& rows = dialog.Rows();
+        const std::size_t fastest = dialog.Ranking().front();
+        for (const auto& r : rows) QVERIFY(rows[fastest].ElapsedDays <= r.ElapsedDays);
+        QCOMPARE(table->item(0, 0)->text(), QString::fromStdString(DateTimeText(rows[fastest].Departure)));
+
+        dialog.SetCriterion(DepartureCriterion::FewestGales);
+        const std::size_t calmest = dialog.Ranking().front();
+        for (const auto& r : rows) QVERIFY(rows[calmest].GalePercent <= r.GalePercent);
+
+        // Picking a row and "Set Departure" hands over that date.
+        table->selectRow(0);
+        QCOMPARE(dialog.SelectedDeparture(), static_cast<int>(calmest));
+        auto* set = dialog.findChild<QPushButton*>(QString(), Qt::FindChildrenRecursively);
+        Q_UNUSED(set);
+        dialog.ApplySelectedDeparture();
+        QCOMPARE(applied.size(), std::size_t(1));
+        QCOMPARE(applied.front(), rows[calmest].Departure);
+    }
+
+    void closingDuringASweepStopsIt()
+    {
+        const auto passage = Sample();
+        auto dialog = std::make_unique<DeparturePlannerDialog>(*passage, SimulationSettings{}, share_ + "Pilot Chart Data/",
+                                                               UnitSettings{}, [](SerialDateTime) {});
+        const SerialDateTime from = EncodeDate(2027, 1, 1);
+        dialog->SetSpan(from, from + 3650, 1);
+        dialog->StartSweep();
+        dialog.reset();  // must not crash or hang
+        QVERIFY(true);
+    }
+
+    // The Tools commands over the workspace: the chosen departure reaches the active
+    // passage as a change that marks it unsaved; the land check names the crossing leg.
+    void toolsCommandsOnTheWorkspace()
+    {
+        tsr2::app::ScriptedPrompts prompts;
+        PassageWorkspace ws(&prompts);
+        QWidget parent;
+        PlanningCommands commands(ws, prompts, &parent);
+        commands.ShowLandCheck();  // nothing open
+        QCOMPARE(prompts.shown.size(), std::size_t(1));
+
+        auto passage = Sample();
+        passage->Saved = true;
+        PassageData& p = ws.AddPassage(std::move(passage));
+        ws.SetSaved(p, true);
+        int changes = 0;
+        ws.Subscribe([&](const PassageEvent& e) {
+            if (e.change == PassageChange::RecordsChanged) ++changes;
+        });
+        const SerialDateTime when = EncodeDate(2028, 11, 20) + 0.5;
+        commands.SetDeparture(when);
+        QCOMPARE(p.Waypoints.front().DateType, DT_Departure);
+        QCOMPARE(p.Waypoints.front().Date, when);
+        QVERIFY(!p.Saved);
+        QCOMPARE(changes, 1);
+
+        prompts.Clear();
+        commands.ShowLandCheck();
+        QCOMPARE(prompts.shown.size(), std::size_t(1));
+        QCOMPARE(prompts.shown[0].text, std::string("No leg of this passage crosses land."));
+
+        // A leg straight across Cuba.
+        p.Waypoints.resize(2);
+        p.Waypoints[0].Lat = 19.5;
+        p.Waypoints[0].Lon = -78.0;
+        p.Waypoints[1].Lat = 23.5;
+        p.Waypoints[1].Lon = -78.0;
+        p.SyncCount();
+        prompts.Clear();
+        commands.ShowLandCheck();
+        QCOMPARE(prompts.shown.size(), std::size_t(1));
+        QVERIFY(prompts.shown[0].kind == tsr2::app::ScriptedPrompts::Kind::Warning);
+        QVERIFY(prompts.shown[0].text.rfind("Leg 1 crosses land near 20", 0) == 0);
+    }
+
+    void aPassageWithOneWaypointIsRefused()
+    {
+        PassageData p;
+        p.Waypoints.resize(1);
+        DeparturePlannerDialog dialog(p, SimulationSettings{}, share_ + "Pilot Chart Data/", UnitSettings{}, {});
+        dialog.StartSweep();
+        QVERIFY(!dialog.Running());
+        QVERIFY(dialog.Rows().empty());
+    }
+};
+
+QTEST_MAIN(DeparturePlannerTest)
+#include "test_departure_planner.moc"
