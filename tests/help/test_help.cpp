@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHelpEngine>
 #include <QHelpContentModel>
 #include <QHelpEngineCore>
@@ -222,9 +223,17 @@ private slots:
 
         QHelpSearchEngine* search = w->Engine()->searchEngine();
         QVERIFY(indexed.count() > 0 || indexed.wait(60000));
+        // The engine may run a second, scheduled indexing pass after the first: search
+        // until the word is found (or give up after a minute).
         QSignalSpy found(search, &QHelpSearchEngine::searchingFinished);
-        search->search(QStringLiteral("Beaufort"));
-        QVERIFY(found.wait(30000));
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            found.clear();
+            search->search(QStringLiteral("Beaufort"));
+            QVERIFY(found.wait(30000));
+            if (search->searchResultCount() == 0) QTest::qWait(200);
+        } while (search->searchResultCount() == 0 && clock.elapsed() < 60000);
         QVERIFY(search->searchResultCount() > 0);
         bool profiles = false;
         for (const auto& r : search->searchResults(0, search->searchResultCount()))
