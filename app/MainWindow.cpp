@@ -1,12 +1,14 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutBox.h"
+#include "app/CursorReadout.h"
 #include "app/DateChooser.h"
 #include "app/ExchangeCommands.h"
 #include "app/FileCommands.h"
 #include "app/FirstRun.h"
 #include "app/HelpController.h"
 #include "app/MainMapHost.h"
+#include "locations/LocationCommands.h"
 #include "app/MapModes.h"
 #include "app/MapView.h"
 #include "app/PassageLayers.h"
@@ -16,12 +18,16 @@
 #include "app/PlanningCommands.h"
 #include "gps/GpsController.h"
 #include "app/UiPrompts.h"
+#include "app/WeatherOverlayCommands.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
+#include "app/core/SimulationSettings.h"
 #include "climate/PassageSimulator.h"
+#include "dialogs/OptimiserDialog.h"
 #include "dialogs/ProfilePreferenceCommands.h"
 #include "passage/PassageFile.h"
 #include "reports/InstantReportWindow.h"
+#include "reports/ReportCommands.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -117,6 +123,15 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     exchange_ = new ExchangeCommands(ws_, *prompts_, this);
     exchange_->leaveAddMode = [this]() { LeaveAddMode(); };
     planning_ = new tsr2::PlanningCommands(ws_, *prompts_, this);
+    reports_ = new ReportCommands(ws_, *prompts_, this);
+    reports_->leaveAddMode = [this]() { LeaveAddMode(); };
+    reports_->month = [this]() { return month_->Month(); };
+    reports_->mapPicture = [this]() { return map_->renderToImage(); };
+    reports_->help = [this]() { HelpContents(); };
+    reports_->simulated = [this](bool failed) {
+        ir_->NoteSimulation(failed);
+        map_->update();
+    };
     connect(recent_, &RecentFiles::openRequested, this, [this](const QString& path) {
         LeaveAddMode();
         files_->OpenFile(path);
@@ -131,6 +146,7 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     map_ = new tsr2::MapView(this);
     map_->setObjectName(QStringLiteral("gLarge"));
     map_->installEventFilter(this);
+    planning_->AttachMap(map_);
     gps_ = new tsr2::GpsController(map_, this);
     gps_->speedInKnots = [] { return tsr2::Settings.Units.SpeedUnits == 0; };
     connect(actions_["miGPS"], &QAction::triggered, this, [this]() {
@@ -208,6 +224,8 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
+    delete planning_;  // it listens to the workspace, a member that goes before the children
+    planning_ = nullptr;
     ws_.Unsubscribe(observerId_);
 }
 
@@ -246,7 +264,12 @@ void MainWindow::BuildActions()
             [this]() { exchange_->Export(tsr2::ExportFormat::Gpx); });
     connect(Add("miExportKML", "&KML", QKeySequence("Ctrl+K")), &QAction::triggered, this,
             [this]() { exchange_->Export(tsr2::ExportFormat::Kml); });
-    for (int i = 0; i < 7; ++i) Add(QStringLiteral("miReport%1").arg(i), QString::fromLatin1(kReportNames[i]));
+    for (int i = 0; i < 7; ++i)
+        connect(Add(QStringLiteral("miReport%1").arg(i), QString::fromLatin1(kReportNames[i])), &QAction::triggered, this,
+                [this, i]() {
+                    reports_->Run(QString::fromLatin1(kReportNames[i]));
+                    lastReport_ = reports_->LastReport();
+                });
     connect(Add("miSaveMapImage", "Save &Map Image"), &QAction::triggered, this, &MainWindow::SaveMapImageCommand);
     connect(Add("miExit", "&Exit"), &QAction::triggered, this, &MainWindow::ExitCommand);
     // Edit
@@ -290,7 +313,7 @@ void MainWindow::BuildActions()
     connect(Add("miAbout", "&About"), &QAction::triggered, this, &MainWindow::About);
 
     // Tool buttons of their own.
-    Add("tbReports", "Reports", {}, "reports")->setToolTip(QStringLiteral("Run Reports"));
+    connect(Add("tbReports", "Reports", {}, "reports"), &QAction::triggered, this, [this]() { reports_->RunLast(); });
     addGroup_ = new QActionGroup(this);
     for (const auto& [n, t, i] : {std::tuple{"tbAddWaypoints", "Add Waypoints", "add"},
                                   std::tuple{"tbStopAddingWaypoints", "Stop Adding Waypoints", "stop"}}) {
@@ -343,12 +366,10 @@ void MainWindow::BuildActions()
     actions_["tbReports"]->setToolTip(QStringLiteral("Run Reports"));
 
     // Not built yet: visible, not usable.
-    Disable({"miImportTable", "miReport0", "miReport1",
-             "miReport2", "miReport3", "miReport4", "miReport5", "miReport6", "miDeleteWaypoint",
-             "miInsertWaypoint", "miWaypointList", "miLocations", "miZoomIn", "miZoomOut",
-             "miZoomAll", "miImportV1Locations", "miAreaWeather", "miCheckUpdate",
-             "tbReports", "tbAddWaypoints", "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose",
-             "tbCurrentRose", "tbLocations", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
+    Disable({"miImportTable", "miDeleteWaypoint", "miInsertWaypoint", "miWaypointList", "miZoomIn",
+             "miZoomOut", "miZoomAll", "miAreaWeather", "miCheckUpdate", "tbAddWaypoints",
+             "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose", "tbCurrentRose", "tbGrid",
+             "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
              "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
              "tbSpherical", "tbMercator", "tbCartesian"});
     actions_["miAreaWeather"]->setEnabled(true);
@@ -482,9 +503,8 @@ void MainWindow::BuildToolBars()
     dropDown("tbWeatherOverlays", overlayMenu_);
     topBar_->addAction(actions_["tbWindRose"]);
     topBar_->addAction(actions_["tbCurrentRose"]);
-    auto* locMenu = new QMenu(this);  // the location class selector opens from here once it exists
+    auto* locMenu = new QMenu(this);  // its arrow opens the location class selector (BuildMap)
     locMenu->setObjectName(QStringLiteral("pmLocationClasses"));
-    locMenu->setEnabled(false);
     dropDown("tbLocations", locMenu);
     topBar_->addAction(actions_["tbGrid"]);
     topBar_->addAction(actions_["tbTexture"]);
@@ -655,9 +675,28 @@ void MainWindow::BuildMap()
     connect(actions_["tbTexture"], &QAction::toggled, modes_, &tsr2::MapModes::setTextureShown);
     connect(actions_["miDeleteWaypoint"], &QAction::triggered, this, &MainWindow::DeleteWaypointCommand);
     connect(actions_["miInsertWaypoint"], &QAction::triggered, modes_, &tsr2::MapModes::insertCommand);
-    // The roses are drawn while the map renders; their buttons only ask for a repaint.
-    for (const char* n : {"tbWindRose", "tbCurrentRose"})
-        connect(actions_[n], &QAction::toggled, map_, qOverload<>(&QWidget::update));
+    // The weather overlays and the cursor read-outs live in their own controllers.
+    weatherOverlays_ = new WeatherOverlayCommands(map_, *prompts_, this, [this]() { return month_->Month(); },
+                                                  Q(tsr2::ProgramFolder()), this);
+    host_->overlays = [this](QPainter& p, tsr2::MapView& m) { weatherOverlays_->drawOverlays(p, m); };
+    connect(actions_["tbWindRose"], &QAction::toggled, weatherOverlays_, &WeatherOverlayCommands::setWindShown);
+    connect(actions_["tbCurrentRose"], &QAction::toggled, weatherOverlays_, &WeatherOverlayCommands::setCurrentShown);
+    connect(actions_["tbWeatherOverlays"], &QAction::triggered, this, [this]() {
+        LeaveAddMode();
+        weatherOverlays_->toggleOverlay();
+    });
+    for (QAction* a : overlayMenu_->actions())
+        connect(a, &QAction::triggered, this, [this, a]() { weatherOverlays_->chooseParameter(a->data().toInt()); });
+    connect(weatherOverlays_, &WeatherOverlayCommands::overlayChanged, this, [this](bool on) {
+        overlayOn_ = on;
+        if (auto* b = qobject_cast<QToolButton*>(topBar_->widgetForAction(actions_["tbWeatherOverlays"]))) b->setDown(on);
+        if (on) buttonTimer_.start();
+    });
+    overlayMenu_->setEnabled(true);
+    readout_ = new CursorReadout(map_, &ws_, modes_->passageLayers(), weather_, status_[0], status_[1],
+                                 tsr2::ProgramPath("WMM.COF"), this);
+    readout_->month = [this]() { return month_->Month(); };
+    readout_->magVarDate = [this]() { return magVarDate_; };
 
     // The waypoint menu of the map.
     waypointMenu_ = new QMenu(this);
@@ -686,27 +725,40 @@ void MainWindow::BuildMap()
     item("Reverse Passage", "pmWPReversePassage", actions_["miReversePassage"]);
     item("Edit Waypoint", "pmEditWaypoint", actions_["miWaypointList"]);
     item("Vessel Speed Profile", "pmWPVesselProfile", actions_["miVesselProfile"]);
-    item("Optimize Following Leg", "pmOptimize", nullptr);
+    QAction* optimise = item("Optimize Following Leg", "pmOptimize", nullptr);
+    optimise->setEnabled(true);
+    connect(optimise, &QAction::triggered, this, [this]() {
+        auto* dialog = findChild<tsr2::OptimiserDialog*>();
+        if (!dialog)
+            dialog = new tsr2::OptimiserDialog(
+                {&ws_, prompts_, [] { return tsr2::MakePilotChartSource(tsr2::ProgramPath("Pilot Chart Data/")); },
+                 [this] { return tsr2::SimulationSettingsFrom(tsr2::Settings, month_->Month()); },
+                 [] { return tsr2::Settings.Units; }, [] { return tsr2::MapColours::FromSettings(tsr2::Settings).gcLines; },
+                 map_},
+                this);
+        const tsr2::MapObjectRef sel = map_->selected();
+        const int n = sel.isValid() && sel.object()->tag == tsr2::kWaypointTag ? sel.object()->title.toInt() : 0;
+        tsr2::OptimiseFollowingLeg(*dialog, ws_, *prompts_, n);
+    });
     // The location menu of the map; its commands come with the locations database.
     auto* locationMenu = new QMenu(this);
     locationMenu->setObjectName(QStringLiteral("pmLocation"));
-    for (const auto& [text, name] : {std::pair{"&Edit Location", "pmEditLocation"},
-                                     std::pair{"&Add Location to Passage", "pmAddLocation"},
-                                     std::pair{"&Hide This Location", "pmHideLocation"}}) {
-        QAction* a = locationMenu->addAction(QString::fromLatin1(text));
-        a->setObjectName(QString::fromLatin1(name));
-        a->setEnabled(false);
-    }
-    locationMenu->setDefaultAction(locationMenu->actions().front());
-    connect(modes_, &tsr2::MapModes::locationMenuRequested, this,
-            [locationMenu](const QPoint& pos, int) { locationMenu->popup(pos); });
+    locations_ = new tsr2::locations::LocationCommands(ws_, *prompts_, this);
+    locations_->leaveAddMode = [this]() { LeaveAddMode(); };
+    locations_->shownChanged = [this](bool shown) {
+        locationsShown_ = shown;
+        buttonTimer_.start();
+    };
+    host_->locations = locations_;
+    locations_->attach(modes_, locationMenu, actions_["miLocations"], actions_["miImportV1Locations"],
+                       actions_["tbLocations"], topBar_->findChild<QToolButton*>(QStringLiteral("tbLocationsButton")));
     connect(modes_, &tsr2::MapModes::waypointMenuRequested, this,
             [this](const QPoint& pos) { waypointMenu_->popup(pos); });
 
     for (const char* n : {"tbAddWaypoints", "tbStopAddingWaypoints", "miDeleteWaypoint", "miInsertWaypoint",
                           "miZoomIn", "miZoomOut", "miZoomAll", "tbZoomIn", "tbZoomOut", "tbZoomAll", "tbGrid",
                           "tbTexture", "tbDisplayNoonPositions", "miSpherical", "miMercator", "miCartesian",
-                          "tbSpherical", "tbMercator", "tbCartesian"})
+                          "tbSpherical", "tbMercator", "tbCartesian", "tbWeatherOverlays", "tbWindRose", "tbCurrentRose"})
         actions_[n]->setEnabled(true);
 }
 
@@ -883,6 +935,7 @@ void MainWindow::OnMonthChanged(int month)
     tsr2::ProgramSimulator().SetMonth(month);
     tsr2::ProgramSimulator().SimulationCurrent = false;
     RefreshInstantReport();
+    if (weatherOverlays_) weatherOverlays_->monthChanged();
     map_->update();
 }
 

@@ -26,8 +26,13 @@ class MapView;
 class PlanningCommands;
 }  // namespace tsr2
 
+namespace tsr2::locations {
+class LocationCommands;
+}
+
 namespace tsr2::app {
 
+class CursorReadout;
 class ExchangeCommands;
 class FileCommands;
 class HelpController;
@@ -36,8 +41,10 @@ class MonthControl;
 class PassageTabs;
 class ProfilePreferenceCommands;
 class RecentFiles;
+class ReportCommands;
 class InstantReportWindow;
 class UiPrompts;
+class WeatherOverlayCommands;
 class WidgetPrompts;
 
 // The labels of the weather panel, filled by the cursor read-outs.
@@ -73,6 +80,8 @@ public:
     UiPrompts& Prompts() { return *prompts_; }
     FileCommands& Files() { return *files_; }
     ExchangeCommands& Exchange() { return *exchange_; }
+    ReportCommands& Reports() { return *reports_; }
+    tsr2::locations::LocationCommands& Locations() { return *locations_; }
     ProfilePreferenceCommands& Editors() { return *editors_; }
     RecentFiles& Recent() { return *recent_; }
     PassageTabs* Tabs() const { return tabs_; }
@@ -88,6 +97,8 @@ public:
     QAction* Command(const QString& name) const { return actions_.value(name); }
     QMenu* PassageMenu() const { return passageMenu_; }
     InstantReportWindow* InstantReport() const { return ir_; }
+    WeatherOverlayCommands* WeatherOverlays() const { return weatherOverlays_; }
+    CursorReadout* Readout() const { return readout_; }
 
     // The start-up steps run when the window is first shown (runs once).
     void StartUp();
@@ -166,9 +177,13 @@ private:
     RecentFiles* recent_ = nullptr;
     FileCommands* files_ = nullptr;
     ExchangeCommands* exchange_ = nullptr;
+    ReportCommands* reports_ = nullptr;
+    tsr2::locations::LocationCommands* locations_ = nullptr;
     ProfilePreferenceCommands* editors_ = nullptr;
     tsr2::PlanningCommands* planning_ = nullptr;
     InstantReportWindow* ir_ = nullptr;
+    WeatherOverlayCommands* weatherOverlays_ = nullptr;
+    CursorReadout* readout_ = nullptr;
 
     QHash<QString, QAction*> actions_;
     QActionGroup* addGroup_ = nullptr;
