@@ -144,7 +144,6 @@ std::vector<tsr2::LocationMark> MainMapHost::readLocations()
 void MainMapHost::drawOverlays(QPainter& p, tsr2::MapView& map)
 {
     if (overlays) overlays(p, map);
->>>>>>> overlays
 }
 
 }  // namespace tsr2::app

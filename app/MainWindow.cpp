@@ -4,6 +4,7 @@
 #include "app/CursorReadout.h"
 #include "app/DateChooser.h"
 #include "app/ExchangeCommands.h"
+#include "app/WaypointCommands.h"
 #include "app/FileCommands.h"
 #include "app/FirstRun.h"
 #include "app/HelpController.h"
@@ -122,6 +123,10 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     files_->resultsStale = []() { tsr2::ProgramSimulator().SimulationCurrent = false; };
     exchange_ = new ExchangeCommands(ws_, *prompts_, this);
     exchange_->leaveAddMode = [this]() { LeaveAddMode(); };
+    waypoints_ = new WaypointCommands(ws_, *prompts_, this);
+    waypoints_->leaveAddMode = [this]() { LeaveAddMode(); };
+    waypoints_->month = [this]() { return month_->Month(); };
+    waypoints_->resultsChanged = [this]() { RefreshInstantReport(); map_->update(); };
     planning_ = new tsr2::PlanningCommands(ws_, *prompts_, this);
     reports_ = new ReportCommands(ws_, *prompts_, this);
     reports_->leaveAddMode = [this]() { LeaveAddMode(); };
@@ -182,7 +187,9 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
 
     ir_ = new InstantReportWindow(ws_, *prompts_, this);
     ir_->month = [this]() { return month_->Month(); };
-    ir_->otherViewers = [this]() { return actions_["tbDisplayNoonPositions"]->isChecked(); };
+    ir_->otherViewers = [this]() {
+        return actions_["tbDisplayNoonPositions"]->isChecked() || waypoints_->EditorOpen();
+    };
     ir_->repaintMap = [this]() { map_->update(); };
     ir_->hidden = [this]() {
         const QSignalBlocker block(actions_["tbInstantReport"]);
@@ -252,9 +259,10 @@ void MainWindow::BuildActions()
             [this]() { files_->NewPassage(); });
     connect(Add("miOpenPassage", "&Open Passage", QKeySequence("Ctrl+O"), "open"), &QAction::triggered, this,
             [this]() { files_->Open(); });
-    Add("miImportTable", "Table");
+    connect(Add("miImportTable", "Table"), &QAction::triggered, this, [this]() { exchange_->ImportTable(); });
     connect(Add("miImportMaxSea", "MaxSea WPT File"), &QAction::triggered, this,
             [this]() { exchange_->ImportMaxSea(); });
+    connect(Add("miImportGPX", "GPX"), &QAction::triggered, this, [this]() { exchange_->ImportGpx(); });
     connect(Add("miClosePassage", "&Close Passage"), &QAction::triggered, this, [this]() { files_->Close(); });
     connect(Add("miSavePassage", "&Save Passage", QKeySequence("Ctrl+S"), "save"), &QAction::triggered, this,
             [this]() { files_->Save(); });
@@ -277,7 +285,11 @@ void MainWindow::BuildActions()
     Add("miInsertWaypoint", "&Insert Waypoint", QKeySequence("Ctrl+I"));
     connect(Add("miReversePassage", "&Reverse Passage", QKeySequence("Ctrl+R")), &QAction::triggered, this,
             &MainWindow::ReversePassageCommand);
-    Add("miWaypointList", "Waypoint List", QKeySequence(Qt::Key_F2));
+    connect(Add("miWaypointList", "Waypoint List", QKeySequence(Qt::Key_F2)), &QAction::triggered, this, [this]() {
+        const tsr2::MapObjectRef sel = map_->selected();
+        const bool wp = sel.isValid() && sel.object()->tag == tsr2::kWaypointTag;
+        waypoints_->EditWaypoints(wp ? sel.object()->title.toInt() : 0);
+    });
     Add("miVesselProfile", "&Vessel Speed Profile", QKeySequence(Qt::Key_F3));
     Add("miLocations", "&Locations", QKeySequence("Ctrl+L"));
     // Tools
@@ -366,10 +378,9 @@ void MainWindow::BuildActions()
     actions_["tbReports"]->setToolTip(QStringLiteral("Run Reports"));
 
     // Not built yet: visible, not usable.
-    Disable({"miImportTable", "miDeleteWaypoint", "miInsertWaypoint", "miWaypointList", "miZoomIn",
-             "miZoomOut", "miZoomAll", "miAreaWeather", "miCheckUpdate", "tbAddWaypoints",
-             "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose", "tbCurrentRose", "tbGrid",
-             "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
+    Disable({"miDeleteWaypoint", "miInsertWaypoint", "miZoomIn", "miZoomOut", "miZoomAll", "miAreaWeather",
+             "miCheckUpdate", "tbAddWaypoints", "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose",
+             "tbCurrentRose", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
              "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
              "tbSpherical", "tbMercator", "tbCartesian"});
     actions_["miAreaWeather"]->setEnabled(true);
@@ -386,6 +397,7 @@ void MainWindow::BuildMenus()
     imp->setObjectName(QStringLiteral("mnuImport"));
     imp->addAction(actions_["miImportTable"]);
     imp->addAction(actions_["miImportMaxSea"]);
+    imp->addAction(actions_["miImportGPX"]);
     fileMenu_->addAction(actions_["miClosePassage"]);
     fileMenu_->addSeparator();
     fileMenu_->addAction(actions_["miSavePassage"]);

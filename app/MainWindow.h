@@ -34,6 +34,7 @@ namespace tsr2::app {
 
 class CursorReadout;
 class ExchangeCommands;
+class WaypointCommands;
 class FileCommands;
 class HelpController;
 class MainMapHost;
@@ -82,6 +83,7 @@ public:
     ExchangeCommands& Exchange() { return *exchange_; }
     ReportCommands& Reports() { return *reports_; }
     tsr2::locations::LocationCommands& Locations() { return *locations_; }
+    WaypointCommands& Waypoints() { return *waypoints_; }
     ProfilePreferenceCommands& Editors() { return *editors_; }
     RecentFiles& Recent() { return *recent_; }
     PassageTabs* Tabs() const { return tabs_; }
@@ -179,6 +181,7 @@ private:
     ExchangeCommands* exchange_ = nullptr;
     ReportCommands* reports_ = nullptr;
     tsr2::locations::LocationCommands* locations_ = nullptr;
+    WaypointCommands* waypoints_ = nullptr;
     ProfilePreferenceCommands* editors_ = nullptr;
     tsr2::PlanningCommands* planning_ = nullptr;
     InstantReportWindow* ir_ = nullptr;

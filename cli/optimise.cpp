@@ -5,6 +5,7 @@
 #include "app/core/Settings.h"
 #include "app/core/SimulationSettings.h"
 #include "cli/Command.h"
+#include "app/LandPolygons.h"
 #include "cli/PassageInput.h"
 #include "climate/RouteOptimiser.h"
 #include "climate/PassageSimulator.h"
@@ -179,6 +180,7 @@ int RunOptimise(const std::vector<std::string>& args)
     p.Flag("max2", "maximise the second quantity");
     p.Option("slider", "V", "-100 all weight on the first quantity .. 100 all on the second (default 0)");
     p.Option("seed", "S", "seed of the random generator, so that a run can be repeated (default: the clock)");
+    p.Flag("avoid-land", "reject candidate routes with a leg that crosses land (off by default)");
     p.Option("month", "M", "pilot chart month 1-12 when the leg's first waypoint has no departure date "
                            "(default: the \"Month\" setting)");
     p.Option("out", "FILE", "write the passage with the new waypoints inserted (.tr2)");
@@ -209,6 +211,12 @@ int RunOptimise(const std::vector<std::string>& args)
         const auto s = tsr2::cli::ParseInteger(p.Get("seed"));
         if (!s || *s < 0) throw UsageError{"--seed: expected a whole number of 0 or more"};
         params.Seed = static_cast<std::uint64_t>(*s);
+    }
+    std::shared_ptr<const tsr2::LandIndex> land;
+    if (p.Has("avoid-land")) {
+        land = tsr2::ProgramLandIndex();
+        if (land->Empty()) throw CommandError{"--avoid-land: no land polygons in " + tsr2::ProgramPath("Maps/")};
+        params.RejectLandCrossings = land.get();
     }
     tsr2::OptimiserChoices choices = stored.choices;
     if (p.Has("param1")) choices.Parameter1 = ParameterCode(p.Get("param1"), "param1");

@@ -1,5 +1,7 @@
 #include "climate/RouteOptimiser.h"
 
+#include "climate/LandCheck.h"
+
 #include "navigation/Geodesy.h"
 #include "navigation/Units.h"
 #include "passage/Passage.h"
@@ -291,6 +293,13 @@ bool RouteOptimiser::SimulateOn(PassageSimulator& sim, std::span<const Gene> rou
     // Mutation does not clamp latitudes: a point pushed off the globe is no route.
     for (const Gene& g : route)
         if (!UsablePosition(g)) return false;
+    if (land_) {
+        LandCrossing crossing;
+        for (std::size_t i = 0; i + 1 < route.size(); ++i)
+            if (CheckLegForLand(route[i].Lat, route[i].Lon, route[i + 1].Lat, route[i + 1].Lon, *land_,
+                                settings_.GCResolution, crossing))
+                return false;
+    }
     if (timing_) {
         // A leg later in a dated passage: sailed when and in the month the passage gets there.
         sim.LoadRoute(route, DT_Departure, timing_->Left, 0);
@@ -618,6 +627,7 @@ OptimiserOutcome RouteOptimiser::Run(const PassagePoint& a, const PassagePoint& 
     crossoverFraction_ = parameters.CrossoverFraction;
     seed_ = parameters.Seed;
     timing_ = parameters.Timing;
+    land_ = parameters.RejectLandCrossings;
     if (timing_ && (timing_->Month < 1 || timing_->Month > 12)) timing_.reset();
     if (seed_)
         rng_.seed(*seed_);

@@ -29,6 +29,8 @@
 
 namespace tsr2 {
 
+class LandIndex;
+
 class PassageWorkspace;
 
 // --- the quantities that can be optimised -------------------------------------------
@@ -145,6 +147,10 @@ struct OptimiserParameters {
     // Set for a leg later in a dated passage (PassageTimingAt), so that the leg is sailed
     // when the passage reaches it rather than in the month selected in the main window.
     std::optional<LegTiming> Timing;
+    // When set, a candidate with a leg that crosses this land (CheckLegForLand, at the
+    // simulation's accuracy) cannot be sailed. Off unless asked for, so that the results
+    // are those of the described algorithm.
+    const LandIndex* RejectLandCrossings = nullptr;
 };
 
 class RouteOptimiser;
@@ -318,6 +324,7 @@ private:
     std::vector<Gene> bestRoute_;
     LegMeasures bestMeasures_, referenceMeasures_;
     std::optional<LegTiming> timing_;
+    const LandIndex* land_ = nullptr;
     bool foundBetter_ = false;
     double offeredScore_ = InvalidScore, referenceScore_ = InvalidScore;
 

@@ -1,5 +1,7 @@
 #include "dialogs/OptimiserDialog.h"
 
+#include "app/LandPolygons.h"
+
 #include "app/MapView.h"
 #include "app/OptimiserMapDrawing.h"
 #include "app/core/Settings.h"
@@ -140,10 +142,14 @@ OptimiserDialog::OptimiserDialog(Environment environment, QWidget* parent)
     seed_->setValue(1);
     seed_->setEnabled(false);
     connect(seedCheck_, &QCheckBox::toggled, seed_, &QWidget::setEnabled);
+    // Off by default, so that runs give the algorithm's own results.
+    avoidLand_ = new QCheckBox(QStringLiteral("Reject routes that cross land"), advancedBox_);
+    avoidLand_->setObjectName(QStringLiteral("chkAvoidLand"));
     auto* advancedRow = new QHBoxLayout(advancedBox_);
     advancedRow->setContentsMargins(0, 0, 0, 0);
     advancedRow->addWidget(seedCheck_);
     advancedRow->addWidget(seed_, 1);
+    advancedRow->addWidget(avoidLand_);
     advancedBox_->setVisible(false);
     connect(advanced_, &QPushButton::toggled, this, [this](bool on) {
         advancedBox_->setVisible(on);
@@ -377,6 +383,7 @@ void OptimiserDialog::Ok()
     request.parameters.Iterations = iterations;
     request.parameters.Workers = workers_;
     if (seedCheck_->isChecked()) request.parameters.Seed = static_cast<std::uint64_t>(seed_->value());
+    if (avoidLand_->isChecked()) request.parameters.RejectLandCrossings = ProgramLandIndex().get();
     if (env_.settings) request.settings = env_.settings();
     if (env_.units) request.units = env_.units();
     request.choices = currentChoices();

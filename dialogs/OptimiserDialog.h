@@ -73,6 +73,7 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
     QCheckBox* seedCheck() const { return seedCheck_; }
     QSpinBox* seedBox() const { return seed_; }
+    QCheckBox* avoidLandCheck() const { return avoidLand_; }
     OptimiserRun& run() const { return *run_; }
     OptimiserMapDrawing* drawing() const { return drawing_; }
     bool isRunning() const;
@@ -117,6 +118,7 @@ private:
     QWidget* advancedBox_ = nullptr;
     QCheckBox* seedCheck_ = nullptr;
     QSpinBox* seed_ = nullptr;
+    QCheckBox* avoidLand_ = nullptr;
     int code1_ = OP_PassageTime, code2_ = OP_WaveHeight;
     bool max1_ = false, max2_ = false;
     int workers_ = 0;

@@ -1,5 +1,6 @@
 // The route optimiser on synthetic pilot charts (where the better route is known) and,
 // for plausibility, on the program's real pilot charts when they have been built.
+#include "climate/LandCheck.h"
 #include "climate/RouteOptimiser.h"
 #include "navigation/Geodesy.h"
 #include "navigation/Units.h"
@@ -987,3 +988,41 @@ TEST(OptimiserRealData, PanamaToMarquesasLegSixSailsInMarch)
 
 }  // namespace
 }  // namespace tsr2
+
+// With the land option, no route that crosses land is ever scored or offered: here an
+// island lies across the straight leg, so the leg as it is cannot be sailed either.
+TEST(OptimiserLand, CandidatesThatCrossLandAreNeverSailable)
+{
+    const LandIndex island({LandPolygon{{{-36.0, -0.6, -34.0, -0.6, -34.0, 0.6, -36.0, 0.6}}}});
+    BandWorld w;
+    FixedChoicesObserver obs;
+    OptimiserParameters p = Params(3, 20, 8, 5);
+    p.RejectLandCrossings = &island;
+    ASSERT_EQ(w.Run(p, obs), OptimiserOutcome::Finished);
+    auto crosses = [&](std::span<const Gene> genes) {
+        LandCrossing c;
+        for (std::size_t i = 0; i + 1 < genes.size(); ++i)
+            if (CheckLegForLand(genes[i].Lat, genes[i].Lon, genes[i + 1].Lat, genes[i + 1].Lon, island,
+                                w.settings.GCResolution, c))
+                return true;
+        return false;
+    };
+    int valid = 0;
+    for (int i = 0; i < w.opt.PopulationSize(); ++i) {
+        if (!w.opt.Score(i).Valid) continue;
+        ++valid;
+        EXPECT_FALSE(crosses(w.opt.Candidate(i))) << "candidate " << i;
+    }
+    EXPECT_GT(valid, 0);
+    ASSERT_TRUE(w.opt.FoundBetterRoute());  // any sailable route beats an unsailable leg
+    std::vector<Gene> offered;
+    offered.push_back({w.a.Lat, w.a.Lon});
+    for (const Gene& g : w.opt.Offered()) offered.push_back(g);
+    offered.push_back({w.b.Lat, w.b.Lon});
+    EXPECT_FALSE(crosses(offered));
+
+    // The same run without the option is free to keep the straight line's neighbourhood.
+    OptimiserParameters off = Params(3, 20, 8, 5);
+    ASSERT_EQ(w.Run(off, obs), OptimiserOutcome::Finished);
+    EXPECT_TRUE(w.opt.Score(0).Valid);
+}
