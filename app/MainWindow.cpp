@@ -7,6 +7,7 @@
 #include "app/WaypointCommands.h"
 #include "app/FileCommands.h"
 #include "app/FirstRun.h"
+#include "app/HelpController.h"
 #include "app/MainMapHost.h"
 #include "locations/LocationCommands.h"
 #include "app/MapModes.h"
@@ -110,7 +111,10 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
         move(g.center() - QPoint(width() / 2, height() / 2));
     }
     magVarDate_ = QDate::currentDate();
-    helpFile_ = Q(tsr2::ProgramPath("TSR2.chm"));
+    help_ = new HelpController(*prompts_, this);
+    HelpController::SetInstance(help_);
+    helpFile_ = HelpController::HelpFilePath();
+    help_->HelpFileFound();
 
     recent_ = new RecentFiles(this);
     files_ = new FileCommands(ws_, *prompts_, *recent_, this);
@@ -334,8 +338,10 @@ void MainWindow::BuildActions()
         projectionMenuGroup_->addAction(a);
     }
     // Help
-    connect(Add("miHelpContents", "Contents..."), &QAction::triggered, this, &MainWindow::HelpContents);
-    Add("miAreaWeather", "Area Weather Summaries...");
+    connect(Add("miHelpContents", "Contents...", QKeySequence::HelpContents), &QAction::triggered, this,
+            &MainWindow::HelpContents);
+    connect(Add("miAreaWeather", "Area Weather Summaries..."), &QAction::triggered, help_,
+            [this]() { help_->ShowContext(helpcontext::AreaWeatherSummaries); });
     Add("miCheckUpdate", "Check Web For TSR2 Update...");
     connect(Add("miWeb", "Kelpforge on the &Web"), &QAction::triggered, this, &MainWindow::OpenWebSite);
     connect(Add("miAbout", "&About"), &QAction::triggered, this, &MainWindow::About);
@@ -399,7 +405,7 @@ void MainWindow::BuildActions()
              "tbCurrentRose", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
              "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
              "tbSpherical", "tbMercator", "tbCartesian"});
-    actions_["miHelpContents"]->setEnabled(QFileInfo::exists(helpFile_));
+    actions_["miAreaWeather"]->setEnabled(true);
 }
 
 void MainWindow::BuildMenus()
@@ -1083,11 +1089,7 @@ void MainWindow::OpenWebSite()
 
 void MainWindow::HelpContents()
 {
-    if (!QFileInfo::exists(helpFile_)) {
-        prompts_->Plain("Help file not found\r" + helpFile_.toStdString());
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_));
+    help_->ShowContents();
 }
 
 bool MainWindow::HandleKey(QKeyEvent* ke)

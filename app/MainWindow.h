@@ -36,6 +36,7 @@ class CursorReadout;
 class ExchangeCommands;
 class WaypointCommands;
 class FileCommands;
+class HelpController;
 class MainMapHost;
 class MonthControl;
 class PassageTabs;
@@ -217,6 +218,7 @@ private:
     QDate magVarDate_;
     QString commandLineFile_;
     QString helpFile_;
+    HelpController* help_ = nullptr;
     QString lastReport_ = QStringLiteral("Passage Summary");
     bool overlayOn_ = false;
     bool locationsShown_ = false;
