@@ -134,10 +134,8 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     reports_->month = [this]() { return month_->Month(); };
     reports_->mapPicture = [this]() { return map_->renderToImage(); };
     reports_->help = [this]() { HelpContents(); };
-    reports_->simulated = [this](bool failed) {
-        ir_->NoteSimulation(failed);
-        map_->update();
-    };
+    // The simulator keeps whether its last run failed; the map reads that when it repaints.
+    reports_->simulated = [this](bool) { map_->update(); };
     connect(recent_, &RecentFiles::openRequested, this, [this](const QString& path) {
         LeaveAddMode();
         files_->OpenFile(path);
@@ -153,6 +151,8 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     map_->setObjectName(QStringLiteral("gLarge"));
     map_->installEventFilter(this);
     planning_->AttachMap(map_);
+    connect(planning_, &tsr2::PlanningCommands::landWarningsChanged, this,
+            [this](const QStringList& w) { if (ir_) ir_->SetLandWarnings(w); });
     gps_ = new tsr2::GpsController(map_, this);
     gps_->speedInKnots = [] { return tsr2::Settings.Units.SpeedUnits == 0; };
     connect(actions_["miGPS"], &QAction::triggered, this, [this]() {

@@ -157,7 +157,7 @@ GpsWindow::GpsWindow(QWidget* parent) : QDialog(parent, Qt::Window | Qt::WindowS
     sky_ = new SkyView(this);
     tabs_->addTab(sky_, QStringLiteral("Satellite Data"));
 
-    // Com Port Settings (and the other sources).
+    // Receiver settings: the serial port and the other sources.
     auto* settings = new QWidget(this);
     auto* sl = new QVBoxLayout(settings);
     auto* form = new QFormLayout;
@@ -169,22 +169,22 @@ GpsWindow::GpsWindow(QWidget* parent) : QDialog(parent, Qt::Window | Qt::WindowS
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         port_->addItem(info.systemLocation() + (info.description().isEmpty() ? QString() : QStringLiteral("  (") + info.description() + QLatin1Char(')')),
                        info.systemLocation());
-    form->addRow(QStringLiteral("Com Port:"), port_);
+    form->addRow(QStringLiteral("Serial Port:"), port_);
     speedList_ = new QComboBox(settings);
     for (int s : kSpeeds) speedList_->addItem(QStringLiteral("%1 Baud").arg(s), s);
     speedList_->setCurrentIndex(speedList_->findData(4800));
-    form->addRow(QStringLiteral("Com Port Speed:"), speedList_);
+    form->addRow(QStringLiteral("Port Speed:"), speedList_);
     dataBits_ = new QComboBox(settings);
     for (int b = 5; b <= 8; ++b) dataBits_->addItem(QStringLiteral("%1 Data Bits").arg(b), b);
     dataBits_->setCurrentIndex(3);
-    form->addRow(QStringLiteral("Com Port Data Bits:"), dataBits_);
+    form->addRow(QStringLiteral("Data Bits:"), dataBits_);
     stopBits_ = new QComboBox(settings);
     stopBits_->addItem(QStringLiteral("1 Stop Bit"), 1);
     stopBits_->addItem(QStringLiteral("2 Stop Bits"), 2);
-    form->addRow(QStringLiteral("Com Port Stop Bits:"), stopBits_);
+    form->addRow(QStringLiteral("Stop Bits:"), stopBits_);
     parity_ = new QComboBox(settings);
     for (int i = 0; i < 5; ++i) parity_->addItem(QString::fromLatin1(kParities[i]), i + 1);
-    form->addRow(QStringLiteral("Com Port Parity:"), parity_);
+    form->addRow(QStringLiteral("Parity:"), parity_);
     host_ = new QLineEdit(QStringLiteral("localhost"), settings);
     form->addRow(tr("Host:"), host_);
     netPort_ = new QSpinBox(settings);
@@ -200,7 +200,7 @@ GpsWindow::GpsWindow(QWidget* parent) : QDialog(parent, Qt::Window | Qt::WindowS
     st2->addWidget(status2_, 1);
     sl->addLayout(st2);
     sl->addStretch();
-    tabs_->addTab(settings, QStringLiteral("Com Port Settings"));
+    tabs_->addTab(settings, QStringLiteral("Receiver Settings"));
 
     auto* buttons = new QHBoxLayout;
     start_ = new QPushButton(QStringLiteral("&Start GPS"), this);

@@ -96,6 +96,11 @@ InstantReportWindow::InstantReportWindow(tsr2::PassageWorkspace& ws, UiPrompts& 
     bar_ = new ColorBar(legend_);
     lblMinValue = new QLabel(legend_);
     lblMinValue->setObjectName(QStringLiteral("lblMinValue"));
+    landWarnings_ = new QLabel(this);
+    landWarnings_->setObjectName(QStringLiteral("lblLandWarnings"));
+    landWarnings_->setWordWrap(true);
+    landWarnings_->setStyleSheet(QStringLiteral("color: #c00000;"));
+    landWarnings_->hide();
     lblMaxValue = new QLabel(legend_);
     lblMaxValue->setObjectName(QStringLiteral("lblMaxValue"));
     lblMaxValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -166,6 +171,12 @@ void InstantReportWindow::LayItems()
             y += 2 * lh + 2;
         }
     }
+    if (landWarnings_ && !landWarnings_->isHidden()) {
+        const int h = landWarnings_->heightForWidth(w);
+        landWarnings_->setGeometry(4, y, w, h);
+        y += h + 4;
+        if (y > height()) resize(width(), y);
+    }
     QFont normal = titles_[0]->font();
     normal.setUnderline(false);
     for (int i = 0; i < tsr2::InstantReportItemCount; ++i) {
@@ -174,6 +185,15 @@ void InstantReportWindow::LayItems()
         titles_[i]->setFont(f);
     }
 }
+
+void InstantReportWindow::SetLandWarnings(const QStringList& warnings)
+{
+    landWarnings_->setText(warnings.join(QLatin1Char('\n')));
+    landWarnings_->setVisible(!warnings.isEmpty());
+    LayItems();
+}
+
+QString InstantReportWindow::LandWarningText() const { return landWarnings_->isHidden() ? QString() : landWarnings_->text(); }
 
 void InstantReportWindow::RefreshInstantReport()
 {

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -81,6 +82,11 @@ public:
     ColorBar* colorBar() const { return bar_; }
     const tsr2::InstantReportTotals& Totals() const { return totals_; }
 
+    // Legs of the active passage that cross land ("Leg 3 crosses land near ..."), shown
+    // in red under the items; an empty list hides the line.
+    void SetLandWarnings(const QStringList& warnings);
+    QString LandWarningText() const;
+
     // Whether the last simulation (whoever ran it) ended with an error; the figures then
     // read "N/A" and the map draws plain legs instead of the coloured track.
     static bool LastSimulationFailed();
@@ -107,6 +113,7 @@ private:
 
     tsr2::PassageWorkspace& ws_;
     UiPrompts& prompts_;
+    QLabel* landWarnings_ = nullptr;
     std::vector<int> order_;
     QLabel* titles_[tsr2::InstantReportItemCount] = {};
     QLabel* values_[tsr2::InstantReportItemCount] = {};

@@ -3,6 +3,7 @@
 #include "app/MapView.h"
 #include "app/PlanningCommands.h"
 #include "app/UiPrompts.h"
+#include "reports/InstantReportWindow.h"
 #include "app/core/Folders.h"
 #include "dialogs/DeparturePlannerDialog.h"
 #include "passage/Passage.h"
@@ -143,6 +144,12 @@ private slots:
         QTRY_COMPARE(commands.CrossingLayer()->polylineCount(), 2);
         QVERIFY(!warnings.isEmpty());
         QCOMPARE(warnings.back().at(0).toStringList().size(), 1);
+        // The instant report lists them under its items.
+        tsr2::app::InstantReportWindow report(ws, prompts);
+        report.SetLandWarnings(warnings.back().at(0).toStringList());
+        QVERIFY(report.LandWarningText().startsWith(QStringLiteral("Leg 1 crosses land near 20")));
+        report.SetLandWarnings({});
+        QVERIFY(report.LandWarningText().isEmpty());
         // Moved off Cuba's meridian into open water: the warning goes.
         passage.Waypoints[0].Lon = -74.0;
         passage.Waypoints[1].Lon = -70.0;
