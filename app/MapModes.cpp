@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,7 @@ MapColours MapColours::FromSettings(const SettingsRecord& s)
     c.gridText = FromSetting(s.Color(GridTextColor));
     c.background = FromSetting(s.Color(MapBackgroundColor));
     c.selectedWaypoint = FromSetting(s.Color(SelectedWaypointColor));
+    c.labelHalo = ReadBool(kMapLabelHaloSetting, false);
     return c;
 }
 
@@ -686,8 +688,21 @@ void MapModes::DrawGridLabels(QPainter& p)
     p.setPen(colours_.gridText);
     p.setBackgroundMode(Qt::TransparentMode);
     const QFontMetricsF fm(p.font());
-    for (const GridLabel& g : gridLabels(fm))
-        p.drawText(QPointF(g.rect.left(), g.rect.top() + fm.ascent()), g.text);
+    for (const GridLabel& g : gridLabels(fm)) {
+        const QPointF at(g.rect.left(), g.rect.top() + fm.ascent());
+        if (colours_.labelHalo) {
+            // A ring of the water colour keeps the label readable over land and lines.
+            QPainterPath path;
+            path.addText(at, p.font(), g.text);
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.strokePath(path, QPen(colours_.water, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.fillPath(path, colours_.gridText);
+            p.restore();
+            continue;
+        }
+        p.drawText(at, g.text);
+    }
 }
 
 void MapModes::DrawRubberBand(QPainter& p)
