@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QUndoGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -224,6 +225,9 @@ MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
     ws_.Unsubscribe(observerId_);
+    // These observe the workspace, which goes before the window's children.
+    delete undo_;
+    delete marks_;
 }
 
 QAction* MainWindow::Add(const QString& name, const QString& text, const QKeySequence& key, const QString& icon)
@@ -1084,6 +1088,22 @@ bool MainWindow::HandleKey(QKeyEvent* ke)
     case Qt::Key_Down:
         PanByKey(-1, 0);
         return true;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace: {
+        // Deletes the selected waypoint of the passage in view (as Edit > Delete Waypoint);
+        // a text field keeps its keys, and with nothing selected the key does nothing.
+        const QWidget* f = QApplication::focusWidget();
+        if (f && (f->inherits("QLineEdit") || f->inherits("QAbstractSpinBox") || f->inherits("QTextEdit") ||
+                  f->inherits("QPlainTextEdit") || f->inherits("QComboBox")))
+            return false;
+        if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier) || !modes_) return false;
+        const tsr2::MapObjectRef sel = map_->selected();
+        if (!sel.isValid() || sel.object()->tag != tsr2::kWaypointTag ||
+            sel.layer != modes_->passageLayers()->activeLayer())
+            return false;
+        DeleteWaypointCommand();
+        return true;
+    }
     case Qt::Key_F5:
         LeaveAddMode();
         if (actions_["tbReports"]->isEnabled()) actions_["tbReports"]->trigger();

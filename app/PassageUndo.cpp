@@ -67,7 +67,12 @@ PassageUndo::PassageUndo(tsr2::PassageWorkspace& ws, QObject* parent)
     observer_ = ws_.Subscribe([this](const tsr2::PassageEvent& e) { OnEvent(e); });
 }
 
-PassageUndo::~PassageUndo() { ws_.Unsubscribe(observer_); }
+PassageUndo::~PassageUndo()
+{
+    // The stacks go with the group; their last signals must not reach the passages.
+    for (auto& [passage, entry] : entries_) entry.stack->disconnect(this);
+    ws_.Unsubscribe(observer_);
+}
 
 QUndoStack* PassageUndo::stackOf(const PassageData* passage) const
 {
@@ -114,7 +119,9 @@ void PassageUndo::OnEvent(const tsr2::PassageEvent& e)
         if (auto it = entries_.find(e.passage); it != entries_.end()) {
             QUndoStack* s = it->second.stack;
             entries_.erase(it);
-            if (group_->activeStack() == s) group_->setActiveStack(nullptr);
+            // A stack being destroyed reports a change of its clean state; the passage
+            // going away must not hear it.
+            s->disconnect(this);
             delete s;
         }
         return;

@@ -1,7 +1,9 @@
-// Dropped files, the window title and tab marks, chart palettes.
+// Dropped files, the window title and tab marks, chart palettes, map images, undo.
 #include "app/DropHandler.h"
 #include "app/FileCommands.h"
 #include "app/MainWindow.h"
+#include "app/MapImageExport.h"
+#include "app/PassageUndo.h"
 #include "app/MapModes.h"
 #include "app/MapView.h"
 #include "app/PassageDocumentMarks.h"
@@ -19,6 +21,10 @@
 #include "tests/interchange/Fixtures.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUndoGroup>
+#include <QUndoStack>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -280,6 +286,174 @@ private slots:
         QVERIFY(!w.Editors().Preferences());
         QCOMPARE(during, ColourFromValue(night.colours[tsr2::WaterColor]));
         QCOMPARE(map->surfaceColour(), before);
+    }
+
+    // Every format by its extension, at the map's size and at another; the map keeps its own.
+    void mapImagesInEveryFormat()
+    {
+        MainWindow& w = Window();
+        w.resize(900, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* map = qobject_cast<tsr2::MapView*>(w.MapArea());
+        const QSize own = map->size();
+        const double ppd = map->pixelsPerDegree();
+        struct Case { const char* name; const char* readAs; QSize size; };
+        const Case cases[] = {{"map.png", "PNG", {}}, {"map.JPG", "JPEG", {}}, {"map.bmp", "BMP", {}},
+                              {"big.png", "PNG", {1200, 800}}, {"other.name", "BMP", {}}};
+        for (const Case& c : cases) {
+            QString error;
+            QVERIFY2(w.SaveMapImage(Path(c.name), &error, c.size), qPrintable(error));
+            QImage img(Path(c.name), c.readAs);
+            QVERIFY2(!img.isNull(), c.name);
+            QCOMPARE(img.size(), c.size.isValid() ? c.size : own);
+        }
+        QCOMPARE(map->size(), own);
+        QCOMPARE(map->pixelsPerDegree(), ppd);
+
+        QString error;
+        QVERIFY2(w.SaveMapImage(Path("map.svg"), &error), qPrintable(error));
+        QByteArray svg;
+        {
+            QFile f(Path("map.svg"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            svg = f.readAll();
+        }
+        QVERIFY(svg.contains("<svg"));
+        const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+        if (xmllint.isEmpty()) {
+            qWarning("xmllint not found: the SVG is not checked by an outside reader");
+        } else {
+            QProcess p;
+            p.start(xmllint, {QStringLiteral("--noout"), Path("map.svg")});
+            QVERIFY(p.waitForFinished(30000));
+            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        }
+        // A failed write keeps the earlier file.
+        const QByteArray before = [&] { QFile f(Path("map.png")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        QVERIFY(!w.SaveMapImage(Path("missing/map.png"), &error));
+        QVERIFY(!error.isEmpty());
+        QFile again(Path("map.png"));
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), before);
+        w.hide();
+    }
+
+    // Each kind of change: undo gives the saved file byte for byte and the saved mark back,
+    // redo the changed file; a drag of one waypoint is one step.
+    void undoRestoresEveryKindOfChange_data()
+    {
+        QTest::addColumn<int>("kind");
+        const char* names[] = {"add", "insert", "move (drag)", "delete", "reverse", "replace records", "profile"};
+        for (int i = 0; i < 7; ++i) QTest::newRow(names[i]) << i;
+    }
+    void undoRestoresEveryKindOfChange()
+    {
+        QFETCH(int, kind);
+        tsr2::PassageWorkspace ws(prompts_.get());
+        PassageUndo undo(ws);
+        const QString file = MakePassageFile(QStringLiteral("Undo.TR2"), 10);
+        QVERIFY(tsr2::OpenPassageFile(ws, file.toStdString()));
+        tsr2::PassageData& p = *ws.Active();
+        QVERIFY(ws.AddWaypoint(14, -40));  // three waypoints, then saved
+        QVERIFY(tsr2::WritePassageFile(ws, file.toStdString()));
+        QVERIFY(p.Saved);
+        QUndoStack* stack = undo.group()->activeStack();
+        QVERIFY(stack && stack == undo.stackOf(&p));
+        QVERIFY(stack->isClean());
+
+        auto bytes = [&](const char* name) {
+            std::string error;
+            const QString path = Path(QString::fromLatin1(name));
+            if (!tsr2::WriteTR2File(path.toStdString(), p, error)) return QByteArray("write failed");
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray saved = bytes("a.TR2");
+        const tsr2::VesselProfile savedProfile = p.Profile;
+        const int start = stack->count();
+        switch (kind) {
+        case 0: QVERIFY(ws.AddWaypoint(20, -50)); break;
+        case 1: QVERIFY(ws.InsertWaypoint(11, -25, 2)); break;
+        case 2:
+            for (int i = 1; i <= 5; ++i) QVERIFY(ws.MoveWaypoint(1, 12 + i * 0.1, -30 - i * 0.1));
+            break;
+        case 3: QVERIFY(ws.DeleteWaypoint(2)); break;
+        case 4:
+            prompts_->answers.push_back(tsr2::Answer::Yes);
+            QVERIFY(ws.ReversePassage());
+            break;
+        case 5: {
+            auto records = p.Waypoints;
+            records.pop_back();
+            records.front().Notes = "edited";
+            ws.ReplaceRecords(p, records);
+            break;
+        }
+        case 6:
+            p.Profile.CruisingSpeed += 1.5f;
+            p.Profile.VesselName = "Changed";
+            ws.PassageEdited(p, tsr2::PassageChange::ProfileChanged);
+            break;
+        }
+        const QByteArray changed = bytes("b.TR2");
+        const tsr2::VesselProfile changedProfile = p.Profile;
+        // The file names the profile; its contents live in the .VP file.
+        QVERIFY(kind == 6 ? !(changedProfile == savedProfile) : changed != saved);
+        QVERIFY(!p.Saved);
+        QCOMPARE(stack->count(), start + 1);
+        QVERIFY(stack->canUndo());
+
+        stack->undo();
+        QCOMPARE(bytes("c.TR2"), saved);
+        QVERIFY(p.Profile == savedProfile);
+        QVERIFY(p.Saved);  // back to the state in the file
+        stack->redo();
+        QCOMPARE(bytes("d.TR2"), changed);
+        QVERIFY(p.Profile == changedProfile);
+        QVERIFY(!p.Saved);
+        // Saved again: the new state is the clean one.
+        QVERIFY(tsr2::WritePassageFile(ws, file.toStdString()));
+        QVERIFY(stack->isClean());
+        stack->undo();
+        QVERIFY(!p.Saved);
+        QCOMPARE(bytes("e.TR2"), saved);
+    }
+
+    // One stack per passage; the group follows the active passage; a new, never saved
+    // passage is not marked saved by undoing everything.
+    void undoStacksFollowTheActivePassage()
+    {
+        tsr2::PassageWorkspace ws(prompts_.get());
+        PassageUndo undo(ws);
+        tsr2::PassageData& a = ws.NewPassage();
+        ws.AddWaypoint(1, 1);
+        ws.AddWaypoint(2, 2);
+        tsr2::PassageData& b = ws.NewPassage();
+        ws.AddWaypoint(5, 5);
+        QCOMPARE(undo.group()->activeStack(), undo.stackOf(&b));
+        QCOMPARE(undo.stackOf(&a)->count(), 2);
+        QCOMPARE(undo.stackOf(&b)->count(), 1);
+        ws.ActivatePassage(0);
+        QCOMPARE(undo.group()->activeStack(), undo.stackOf(&a));
+        QVERIFY(undo.group()->undoText().contains(QStringLiteral("Add Waypoint")));
+        undo.group()->undo();
+        undo.group()->undo();
+        QVERIFY(a.Waypoints.empty());
+        QVERIFY(!a.Saved);
+        QCOMPARE(b.Waypoints.size(), std::size_t(1));
+        // Two drags of the same waypoint are two steps.
+        undo.group()->redo();
+        undo.group()->redo();
+        ws.MoveWaypoint(0, 1.5, 1.5);
+        ws.MoveWaypoint(0, 1.6, 1.6);
+        undo.endGesture();
+        ws.MoveWaypoint(0, 1.7, 1.7);
+        QCOMPARE(undo.stackOf(&a)->count(), 4);
+        const tsr2::PassageData* closing = &b;
+        ws.ClosePassage(1);
+        QCOMPARE(ws.PassageCount(), 1);
+        QVERIFY(!undo.stackOf(closing));
     }
 };
 
