@@ -26,6 +26,7 @@
 #include "dialogs/ProfilePreferenceCommands.h"
 #include "passage/PassageFile.h"
 #include "reports/InstantReportWindow.h"
+#include "reports/ReportCommands.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -121,6 +122,15 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     planning_ = new tsr2::PlanningCommands(ws_, *prompts_, this);
     // Undo and redo of passage changes, for the passage in view.
     undo_ = new PassageUndo(ws_, this);
+    reports_ = new ReportCommands(ws_, *prompts_, this);
+    reports_->leaveAddMode = [this]() { LeaveAddMode(); };
+    reports_->month = [this]() { return month_->Month(); };
+    reports_->mapPicture = [this]() { return map_->renderToImage(); };
+    reports_->help = [this]() { HelpContents(); };
+    reports_->simulated = [this](bool failed) {
+        ir_->NoteSimulation(failed);
+        map_->update();
+    };
     connect(recent_, &RecentFiles::openRequested, this, [this](const QString& path) {
         LeaveAddMode();
         files_->OpenFile(path);
@@ -135,6 +145,7 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     map_ = new tsr2::MapView(this);
     map_->setObjectName(QStringLiteral("gLarge"));
     map_->installEventFilter(this);
+    planning_->AttachMap(map_);
     gps_ = new tsr2::GpsController(map_, this);
     gps_->speedInKnots = [] { return tsr2::Settings.Units.SpeedUnits == 0; };
     connect(actions_["miGPS"], &QAction::triggered, this, [this]() {
@@ -224,6 +235,8 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
+    delete planning_;  // it listens to the workspace, a member that goes before the children
+    planning_ = nullptr;
     ws_.Unsubscribe(observerId_);
     // These observe the workspace, which goes before the window's children.
     delete undo_;
@@ -265,7 +278,12 @@ void MainWindow::BuildActions()
             [this]() { exchange_->Export(tsr2::ExportFormat::Gpx); });
     connect(Add("miExportKML", "&KML", QKeySequence("Ctrl+K")), &QAction::triggered, this,
             [this]() { exchange_->Export(tsr2::ExportFormat::Kml); });
-    for (int i = 0; i < 7; ++i) Add(QStringLiteral("miReport%1").arg(i), QString::fromLatin1(kReportNames[i]));
+    for (int i = 0; i < 7; ++i)
+        connect(Add(QStringLiteral("miReport%1").arg(i), QString::fromLatin1(kReportNames[i])), &QAction::triggered, this,
+                [this, i]() {
+                    reports_->Run(QString::fromLatin1(kReportNames[i]));
+                    lastReport_ = reports_->LastReport();
+                });
     connect(Add("miSaveMapImage", "Save &Map Image"), &QAction::triggered, this, [this]() { SaveMapImageCommand(); });
     connect(Add("miSaveMapImageAtSize", "Save Map Image at Si&ze..."), &QAction::triggered, this,
             [this]() { SaveMapImageCommand(true); });
@@ -320,7 +338,7 @@ void MainWindow::BuildActions()
     connect(Add("miAbout", "&About"), &QAction::triggered, this, &MainWindow::About);
 
     // Tool buttons of their own.
-    Add("tbReports", "Reports", {}, "reports")->setToolTip(QStringLiteral("Run Reports"));
+    connect(Add("tbReports", "Reports", {}, "reports"), &QAction::triggered, this, [this]() { reports_->RunLast(); });
     addGroup_ = new QActionGroup(this);
     for (const auto& [n, t, i] : {std::tuple{"tbAddWaypoints", "Add Waypoints", "add"},
                                   std::tuple{"tbStopAddingWaypoints", "Stop Adding Waypoints", "stop"}}) {
@@ -373,11 +391,10 @@ void MainWindow::BuildActions()
     actions_["tbReports"]->setToolTip(QStringLiteral("Run Reports"));
 
     // Not built yet: visible, not usable.
-    Disable({"miImportTable", "miReport0", "miReport1",
-             "miReport2", "miReport3", "miReport4", "miReport5", "miReport6", "miDeleteWaypoint",
+    Disable({"miImportTable", "miDeleteWaypoint",
              "miInsertWaypoint", "miWaypointList", "miLocations", "miZoomIn", "miZoomOut",
              "miZoomAll", "miImportV1Locations", "miAreaWeather", "miCheckUpdate",
-             "tbReports", "tbAddWaypoints", "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose",
+             "tbAddWaypoints", "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose",
              "tbCurrentRose", "tbLocations", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
              "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
              "tbSpherical", "tbMercator", "tbCartesian"});

@@ -39,6 +39,7 @@ class MonthControl;
 class PassageTabs;
 class ProfilePreferenceCommands;
 class RecentFiles;
+class ReportCommands;
 class InstantReportWindow;
 class UiPrompts;
 class WidgetPrompts;
@@ -76,6 +77,7 @@ public:
     UiPrompts& Prompts() { return *prompts_; }
     FileCommands& Files() { return *files_; }
     ExchangeCommands& Exchange() { return *exchange_; }
+    ReportCommands& Reports() { return *reports_; }
     ProfilePreferenceCommands& Editors() { return *editors_; }
     RecentFiles& Recent() { return *recent_; }
     PassageTabs* Tabs() const { return tabs_; }
@@ -169,6 +171,7 @@ private:
     RecentFiles* recent_ = nullptr;
     FileCommands* files_ = nullptr;
     ExchangeCommands* exchange_ = nullptr;
+    ReportCommands* reports_ = nullptr;
     ProfilePreferenceCommands* editors_ = nullptr;
     tsr2::PlanningCommands* planning_ = nullptr;
     InstantReportWindow* ir_ = nullptr;

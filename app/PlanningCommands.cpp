@@ -1,6 +1,7 @@
 #include "app/PlanningCommands.h"
 
 #include "app/LandPolygons.h"
+#include "app/MapView.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
 #include "app/core/SimulationSettings.h"
@@ -15,9 +16,67 @@ namespace tsr2 {
 PlanningCommands::PlanningCommands(PassageWorkspace& workspace, UserPrompts& prompts, QWidget* dialogParent)
     : QObject(dialogParent), workspace_(workspace), prompts_(prompts), parent_(dialogParent)
 {
+    // A drag sends a change per mouse move: check once things have settled.
+    recheck_.setSingleShot(true);
+    recheck_.setInterval(150);
+    connect(&recheck_, &QTimer::timeout, this, &PlanningCommands::UpdateCrossings);
+    observer_ = workspace_.Subscribe([this](const PassageEvent& e) {
+        switch (e.change) {
+        case PassageChange::Opened:
+        case PassageChange::Closing:
+        case PassageChange::Activated:
+        case PassageChange::RecordAdded:
+        case PassageChange::RecordsChanged:
+        case PassageChange::RecordMoved:
+            if (map_) recheck_.start();
+            break;
+        default:
+            break;
+        }
+    });
 }
 
-PlanningCommands::~PlanningCommands() = default;
+PlanningCommands::~PlanningCommands()
+{
+    workspace_.Unsubscribe(observer_);
+    if (map_ && layer_) map_->removeLayer(layer_);
+}
+
+void PlanningCommands::AttachMap(MapView* map)
+{
+    map_ = map;
+    if (!map_) return;
+    layer_ = map_->addLayer(QStringLiteral("Land Crossings"));
+    layer_->setEnabled(false);
+    recheck_.start();
+}
+
+void PlanningCommands::UpdateCrossings()
+{
+    crossings_ = workspace_.Active() && workspace_.Active()->Waypoints.size() >= 2 ? CheckActivePassage()
+                                                                                   : std::vector<LandCrossing>{};
+    QStringList texts;
+    if (layer_) {
+        layer_->clearPolylines();
+        for (const auto& c : crossings_) {
+            // The leg in a warning style over the track, and the piece where it goes ashore.
+            MapPolylineObject leg;
+            leg.points = {QPointF(c.LegLon1, c.LegLat1), QPointF(c.LegLon2, c.LegLat2)};
+            leg.pen = QPen(QColor(255, 140, 0), 2, Qt::DashLine);
+            leg.greatCircle = true;
+            leg.tag = c.Leg;
+            layer_->addPolyline(leg);
+            MapPolylineObject line;
+            line.points = {QPointF(c.FromLon, c.FromLat), QPointF(c.ToLon, c.ToLat)};
+            line.pen = QPen(QColor(220, 0, 0), 5, Qt::SolidLine, Qt::RoundCap);
+            line.greatCircle = false;
+            line.tag = c.Leg;
+            layer_->addPolyline(line);
+        }
+    }
+    for (const auto& c : crossings_) texts << QString::fromStdString(LandCrossingText(c));
+    emit landWarningsChanged(texts);
+}
 
 DeparturePlannerDialog* PlanningCommands::Planner() const { return planner_.data(); }
 

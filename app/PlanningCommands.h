@@ -6,6 +6,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -18,13 +20,24 @@ namespace tsr2 {
 class PassageWorkspace;
 class UserPrompts;
 class DeparturePlannerDialog;
+class MapLayer;
+class MapView;
 
 class PlanningCommands : public QObject {
     Q_OBJECT
 public:
     // The planner window is a child of `dialogParent` (it goes with the main window).
+    // Must be destroyed before the workspace (it listens to it).
     PlanningCommands(PassageWorkspace& workspace, UserPrompts& prompts, QWidget* dialogParent);
     ~PlanningCommands() override;
+
+    // Draws the legs of the active passage that cross land on this map, in a layer of
+    // its own, and keeps them up to date as the passage changes.
+    void AttachMap(MapView* map);
+    MapLayer* CrossingLayer() const { return layer_; }
+    // The crossings of the active passage as last checked.
+    const std::vector<LandCrossing>& Crossings() const { return crossings_; }
+    void UpdateCrossings();
 
     // "Departure Planner...": a window over the active passage (one at a time).
     void OpenDeparturePlanner();
@@ -37,11 +50,20 @@ public:
 
     DeparturePlannerDialog* Planner() const;
 
+signals:
+    // The texts of the crossings ("Leg 3 crosses land near ..."), empty when clear.
+    void landWarningsChanged(const QStringList& warnings);
+
 private:
     PassageWorkspace& workspace_;
     UserPrompts& prompts_;
     QWidget* parent_;
     QPointer<DeparturePlannerDialog> planner_;
+    QPointer<MapView> map_;
+    MapLayer* layer_ = nullptr;
+    std::vector<LandCrossing> crossings_;
+    QTimer recheck_;
+    int observer_ = -1;
 };
 
 }  // namespace tsr2

@@ -262,6 +262,10 @@ bool CheckLegForLand(double lat1, double lon1, double lat2, double lon2, const L
         crossing.Lat = first->fromLat;
         crossing.Lon = first->fromLon;
     }
+    crossing.LegLat1 = lat1;
+    crossing.LegLon1 = lon1;
+    crossing.LegLat2 = lat2;
+    crossing.LegLon2 = lon2;
     crossing.FromLat = first->pieceLat1;
     crossing.FromLon = first->pieceLon1;
     crossing.ToLat = first->pieceLat2;

@@ -71,6 +71,8 @@ struct LandCrossing {
     double LandDistance = 0;      // NM of the leg over land, in all
     // The sailed piece (between two route points) where the crossing begins, for drawing.
     double FromLat = 0, FromLon = 0, ToLat = 0, ToLon = 0;
+    // The leg's own ends.
+    double LegLat1 = 0, LegLon1 = 0, LegLat2 = 0, LegLon2 = 0;
 };
 
 // Checks every leg between consecutive waypoints of the passage (noon positions are

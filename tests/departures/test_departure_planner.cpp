@@ -1,5 +1,6 @@
 // The departure planner window: a sweep fills the best-departures table in the order of
 // the chosen criterion, and "Set Departure" hands the chosen date to the passage.
+#include "app/MapView.h"
 #include "app/PlanningCommands.h"
 #include "app/UiPrompts.h"
 #include "app/core/Folders.h"
@@ -118,6 +119,38 @@ private slots:
         QCOMPARE(prompts.shown.size(), std::size_t(1));
         QVERIFY(prompts.shown[0].kind == tsr2::app::ScriptedPrompts::Kind::Warning);
         QVERIFY(prompts.shown[0].text.rfind("Leg 1 crosses land near 20", 0) == 0);
+    }
+
+    // The crossing legs are drawn on the map in a layer of their own and announced for
+    // the instant report, and follow the passage as it changes.
+    void crossingsOnTheMap()
+    {
+        tsr2::app::ScriptedPrompts prompts;
+        PassageWorkspace ws(&prompts);
+        QWidget parent;
+        MapView map(&parent);
+        PlanningCommands commands(ws, prompts, &parent);
+        commands.AttachMap(&map);
+        QVERIFY(commands.CrossingLayer());
+        QSignalSpy warnings(&commands, &PlanningCommands::landWarningsChanged);
+        auto p = std::make_unique<PassageData>();
+        p->Waypoints.resize(2);
+        p->Waypoints[0].Lat = 19.5;
+        p->Waypoints[0].Lon = -78.0;
+        p->Waypoints[1].Lat = 23.5;
+        p->Waypoints[1].Lon = -78.0;
+        PassageData& passage = ws.AddPassage(std::move(p));
+        QTRY_COMPARE(commands.CrossingLayer()->polylineCount(), 2);
+        QVERIFY(!warnings.isEmpty());
+        QCOMPARE(warnings.back().at(0).toStringList().size(), 1);
+        // Moved off Cuba's meridian into open water: the warning goes.
+        passage.Waypoints[0].Lon = -74.0;
+        passage.Waypoints[1].Lon = -70.0;
+        passage.Waypoints[1].Lat = 25.0;
+        passage.Waypoints[0].Lat = 24.0;
+        ws.MoveWaypoint(0, 24.0, -74.0);
+        QTRY_COMPARE(commands.CrossingLayer()->polylineCount(), 0);
+        QVERIFY(warnings.back().at(0).toStringList().isEmpty());
     }
 
     void aPassageWithOneWaypointIsRefused()
