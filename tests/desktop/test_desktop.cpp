@@ -3,6 +3,7 @@
 #include "app/FileCommands.h"
 #include "app/MainWindow.h"
 #include "app/MapImageExport.h"
+#include "app/PassageLayers.h"
 #include "app/PassageUndo.h"
 #include "app/MapModes.h"
 #include "app/MapView.h"
@@ -454,6 +455,70 @@ private slots:
         ws.ClosePassage(1);
         QCOMPARE(ws.PassageCount(), 1);
         QVERIFY(!undo.stackOf(closing));
+    }
+
+    // Delete deletes the selected waypoint of the passage in view; Edit > Undo brings it
+    // back and the window's modified mark with it.
+    void deleteKeyAndUndoInTheWindow()
+    {
+        MainWindow& w = Window();
+        tsr2::PassageWorkspace& ws = w.Workspace();
+        QVERIFY(w.Files().OpenFile(MakePassageFile("Keys.TR2", 10)));
+        QCoreApplication::processEvents();
+        auto* map = qobject_cast<tsr2::MapView*>(w.MapArea());
+        QVERIFY(!w.isWindowModified());
+        QKeyEvent nothing(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(map, &nothing);  // nothing selected: nothing happens
+        QCOMPARE(ws.Active()->Waypoints.size(), std::size_t(2));
+        QVERIFY(prompts_->shown.empty());
+
+        tsr2::MapLayer* layer = w.Modes()->passageLayers()->activeLayer();
+        QVERIFY(layer && layer->pointCount() == 2);
+        map->select({layer, 1});
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(map, &del);
+        QCOMPARE(ws.Active()->Waypoints.size(), std::size_t(1));
+        QCoreApplication::processEvents();
+        QVERIFY(w.isWindowModified());
+
+        QAction* undo = w.Command("miUndo");
+        QVERIFY(undo && undo->isEnabled());
+        QCOMPARE(undo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+        QCOMPARE(w.Command("miRedo")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+        undo->trigger();
+        QCOMPARE(ws.Active()->Waypoints.size(), std::size_t(2));
+        QCoreApplication::processEvents();
+        QVERIFY(!w.isWindowModified());
+        QVERIFY(ws.Active()->Saved);
+        w.Command("miRedo")->trigger();
+        QCOMPARE(ws.Active()->Waypoints.size(), std::size_t(1));
+    }
+
+    // The command line writes the same formats, by extension or --format.
+    void mapImageCommandFormats()
+    {
+        struct Case { const char* out; const char* format; const char* readAs; };
+        const Case cases[] = {{"c.jpg", "", "JPEG"}, {"c.svg", "", nullptr}, {"c.img", "png", "PNG"}};
+        for (const Case& c : cases) {
+            QStringList args{QStringLiteral("map-image"), Path(c.out), QStringLiteral("--size"), QStringLiteral("300x200")};
+            if (*c.format) args << QStringLiteral("--format") << QString::fromLatin1(c.format);
+            QProcess p;
+            p.start(QString::fromUtf8(TSR2_BINARY), args);
+            QVERIFY(p.waitForFinished(120000));
+            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+            if (c.readAs) {
+                QImage img(Path(c.out), c.readAs);
+                QCOMPARE(img.size(), QSize(300, 200));
+            } else {
+                QFile f(Path(c.out));
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QVERIFY(f.readAll().contains("<svg"));
+            }
+        }
+        QProcess bad;
+        bad.start(QString::fromUtf8(TSR2_BINARY), {QStringLiteral("map-image"), Path("d.png"), QStringLiteral("--format"), QStringLiteral("tiff")});
+        QVERIFY(bad.waitForFinished(60000));
+        QVERIFY(bad.exitCode() != 0);
     }
 };
 
