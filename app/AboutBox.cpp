@@ -28,6 +28,18 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     link->setOpenExternalLinks(true);
     link->setTextInteractionFlags(Qt::TextBrowserInteraction);
     lay->addWidget(link);
+    // The shipped locations database holds lights from OpenStreetMap, whose licence
+    // asks for this credit wherever the data is used.
+    auto* credits = new QLabel(
+        QStringLiteral("Locations: World Port Index and List of Lights (NGA), Natural Earth, and lights "
+                       "&copy; <a href=\"https://www.openstreetmap.org/copyright\">OpenStreetMap contributors</a>, "
+                       "available under the Open Database License (ODbL)."),
+        this);
+    credits->setObjectName(QStringLiteral("lblDataCredits"));
+    credits->setWordWrap(true);
+    credits->setOpenExternalLinks(true);
+    credits->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    lay->addWidget(credits);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     lay->addWidget(buttons);

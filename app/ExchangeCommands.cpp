@@ -2,10 +2,14 @@
 
 #include "app/UiPrompts.h"
 #include "app/core/Folders.h"
+#include "dialogs/TableImportDialog.h"
+#include "interchange/GpxImport.h"
 #include "interchange/MaxSeaImport.h"
 #include "passage/Passage.h"
 
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QWidget>
 
 namespace tsr2::app {
 
@@ -19,6 +23,15 @@ std::string FolderOf(const std::string& path)
 ExchangeCommands::ExchangeCommands(tsr2::PassageWorkspace& ws, UiPrompts& prompts, QObject* parent)
     : QObject(parent), ws_(ws), prompts_(prompts)
 {
+    chooseRoute = [this](const QStringList& captions) -> std::optional<int> {
+        bool ok = false;
+        const QString item = QInputDialog::getItem(qobject_cast<QWidget*>(this->parent()), tr("Import GPX File"),
+                                                   tr("The file holds several routes. Import which one?"),
+                                                   captions, 0, false, &ok);
+        if (!ok) return std::nullopt;
+        return static_cast<int>(captions.indexOf(item));
+    };
+    runDialog = [](QDialog& d) { d.exec(); };
 }
 
 void ExchangeCommands::LeaveAddMode()
@@ -90,6 +103,47 @@ bool ExchangeCommands::ImportMaxSeaFile(const std::string& path)
     // The workspace announced the new records: results stale, instant report refreshed.
     if (!notice.empty()) prompts_.Information(notice);
     return true;
+}
+
+bool ExchangeCommands::ImportGpx()
+{
+    LeaveAddMode();
+    tsr2::FileDialogRequest req;
+    req.title = tsr2::GpxImportDialogTitle;
+    req.initialDir = tsr2::RememberedFolder(tsr2::LastExportDirectorySetting);
+    req.filter = tsr2::GpxImportFileFilter;
+    req.mustExist = true;
+    const std::vector<std::string> files = prompts_.OpenFiles(req);
+    if (files.empty() || files.front().empty()) return false;
+    if (!ImportGpxFile(files.front())) return false;
+    tsr2::RememberFolder(tsr2::LastExportDirectorySetting, FolderOf(files.front()));
+    return true;
+}
+
+bool ExchangeCommands::ImportGpxFile(const std::string& path)
+{
+    const std::string absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+    bool cancelled = false;
+    const tsr2::GpxChooser chooser = [this](const std::vector<std::string>& captions) -> std::optional<int> {
+        QStringList list;
+        for (const auto& c : captions) list << QString::fromStdString(c);
+        return chooseRoute ? chooseRoute(list) : std::optional<int>(0);
+    };
+    const std::string error = tsr2::ImportGpxFile(ws_, absolute, std::nullopt, chooser, &cancelled);
+    if (!error.empty()) {
+        prompts_.Error(error);
+        return false;
+    }
+    return !cancelled;
+}
+
+bool ExchangeCommands::ImportTable()
+{
+    LeaveAddMode();
+    TableImportDialog dialog(ws_, prompts_, qobject_cast<QWidget*>(parent()));
+    const int before = ws_.PassageCount();
+    if (runDialog) runDialog(dialog);
+    return ws_.PassageCount() > before;
 }
 
 }  // namespace tsr2::app

@@ -3,6 +3,7 @@
 #include "app/UiPrompts.h"
 #include "app/core/Settings.h"
 #include "climate/PassageSimulator.h"
+#include "locations/LocationCommands.h"
 #include "passage/Passage.h"
 #include "reports/InstantReportWindow.h"
 
@@ -123,6 +124,26 @@ void MainMapHost::warning(const QString& text)
 void MainMapHost::error(const QString& text)
 {
     prompts_.Err(text);
+}
+
+bool MainMapHost::locationsBrowserVisible() const
+{
+    return locations && locations->browserVisible();
+}
+
+std::vector<bool> MainMapHost::wantedLocationClasses() const
+{
+    return locations ? locations->wantedClasses() : std::vector<bool>{};
+}
+
+std::vector<tsr2::LocationMark> MainMapHost::readLocations()
+{
+    return locations ? locations->readMarks() : std::vector<tsr2::LocationMark>{};
+}
+
+void MainMapHost::drawOverlays(QPainter& p, tsr2::MapView& map)
+{
+    if (overlays) overlays(p, map);
 }
 
 }  // namespace tsr2::app

@@ -6,6 +6,10 @@
 
 #include <functional>
 
+namespace tsr2::locations {
+class LocationCommands;
+}
+
 namespace tsr2::app {
 
 class InstantReportWindow;
@@ -16,6 +20,9 @@ public:
     MainMapHost(tsr2::PassageWorkspace& ws, InstantReportWindow& ir, UiPrompts& prompts);
 
     std::function<int()> month;  // the pilot chart month in force
+    tsr2::locations::LocationCommands* locations = nullptr;  // the database, the browser and the selector
+    // The wind and current overlays, drawn first in the map's render hook.
+    std::function<void(QPainter&, tsr2::MapView&)> overlays;
 
     bool resultsCurrent() const override;
     bool simulating() const override;
@@ -28,6 +35,10 @@ public:
     bool instantReportVisible() const override;
     tsr2::TrackScale trackScale() const override;
     void refreshInstantReport() override;
+    bool locationsBrowserVisible() const override;
+    std::vector<bool> wantedLocationClasses() const override;
+    std::vector<tsr2::LocationMark> readLocations() override;
+    void drawOverlays(QPainter& p, tsr2::MapView& map) override;
     void information(const QString& text) override;
     void warning(const QString& text) override;
     void error(const QString& text) override;

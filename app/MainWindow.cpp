@@ -1,12 +1,15 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutBox.h"
+#include "app/CursorReadout.h"
 #include "app/DropHandler.h"
 #include "app/DateChooser.h"
 #include "app/ExchangeCommands.h"
+#include "app/WaypointCommands.h"
 #include "app/FileCommands.h"
 #include "app/FirstRun.h"
 #include "app/MainMapHost.h"
+#include "locations/LocationCommands.h"
 #include "app/MapModes.h"
 #include "app/MapImageExport.h"
 #include "app/MapNavigation.h"
@@ -20,9 +23,12 @@
 #include "app/PlanningCommands.h"
 #include "gps/GpsController.h"
 #include "app/UiPrompts.h"
+#include "app/WeatherOverlayCommands.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
+#include "app/core/SimulationSettings.h"
 #include "climate/PassageSimulator.h"
+#include "dialogs/OptimiserDialog.h"
 #include "dialogs/ProfilePreferenceCommands.h"
 #include "passage/PassageFile.h"
 #include "reports/InstantReportWindow.h"
@@ -119,6 +125,10 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     files_->resultsStale = []() { tsr2::ProgramSimulator().SimulationCurrent = false; };
     exchange_ = new ExchangeCommands(ws_, *prompts_, this);
     exchange_->leaveAddMode = [this]() { LeaveAddMode(); };
+    waypoints_ = new WaypointCommands(ws_, *prompts_, this);
+    waypoints_->leaveAddMode = [this]() { LeaveAddMode(); };
+    waypoints_->month = [this]() { return month_->Month(); };
+    waypoints_->resultsChanged = [this]() { RefreshInstantReport(); map_->update(); };
     planning_ = new tsr2::PlanningCommands(ws_, *prompts_, this);
     // Undo and redo of passage changes, for the passage in view.
     undo_ = new PassageUndo(ws_, this);
@@ -181,7 +191,9 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
 
     ir_ = new InstantReportWindow(ws_, *prompts_, this);
     ir_->month = [this]() { return month_->Month(); };
-    ir_->otherViewers = [this]() { return actions_["tbDisplayNoonPositions"]->isChecked(); };
+    ir_->otherViewers = [this]() {
+        return actions_["tbDisplayNoonPositions"]->isChecked() || waypoints_->EditorOpen();
+    };
     ir_->repaintMap = [this]() { map_->update(); };
     ir_->hidden = [this]() {
         const QSignalBlocker block(actions_["tbInstantReport"]);
@@ -266,9 +278,10 @@ void MainWindow::BuildActions()
             [this]() { files_->NewPassage(); });
     connect(Add("miOpenPassage", "&Open Passage", QKeySequence("Ctrl+O"), "open"), &QAction::triggered, this,
             [this]() { files_->Open(); });
-    Add("miImportTable", "Table");
+    connect(Add("miImportTable", "Table"), &QAction::triggered, this, [this]() { exchange_->ImportTable(); });
     connect(Add("miImportMaxSea", "MaxSea WPT File"), &QAction::triggered, this,
             [this]() { exchange_->ImportMaxSea(); });
+    connect(Add("miImportGPX", "GPX"), &QAction::triggered, this, [this]() { exchange_->ImportGpx(); });
     connect(Add("miClosePassage", "&Close Passage"), &QAction::triggered, this, [this]() { files_->Close(); });
     connect(Add("miSavePassage", "&Save Passage", QKeySequence("Ctrl+S"), "save"), &QAction::triggered, this,
             [this]() { files_->Save(); });
@@ -303,7 +316,11 @@ void MainWindow::BuildActions()
     Add("miInsertWaypoint", "&Insert Waypoint", QKeySequence("Ctrl+I"));
     connect(Add("miReversePassage", "&Reverse Passage", QKeySequence("Ctrl+R")), &QAction::triggered, this,
             &MainWindow::ReversePassageCommand);
-    Add("miWaypointList", "Waypoint List", QKeySequence(Qt::Key_F2));
+    connect(Add("miWaypointList", "Waypoint List", QKeySequence(Qt::Key_F2)), &QAction::triggered, this, [this]() {
+        const tsr2::MapObjectRef sel = map_->selected();
+        const bool wp = sel.isValid() && sel.object()->tag == tsr2::kWaypointTag;
+        waypoints_->EditWaypoints(wp ? sel.object()->title.toInt() : 0);
+    });
     Add("miVesselProfile", "&Vessel Speed Profile", QKeySequence(Qt::Key_F3));
     Add("miLocations", "&Locations", QKeySequence("Ctrl+L"));
     // Tools
@@ -391,11 +408,9 @@ void MainWindow::BuildActions()
     actions_["tbReports"]->setToolTip(QStringLiteral("Run Reports"));
 
     // Not built yet: visible, not usable.
-    Disable({"miImportTable", "miDeleteWaypoint",
-             "miInsertWaypoint", "miWaypointList", "miLocations", "miZoomIn", "miZoomOut",
-             "miZoomAll", "miImportV1Locations", "miAreaWeather", "miCheckUpdate",
-             "tbAddWaypoints", "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose",
-             "tbCurrentRose", "tbLocations", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
+    Disable({"miDeleteWaypoint", "miInsertWaypoint", "miZoomIn", "miZoomOut", "miZoomAll", "miAreaWeather",
+             "miCheckUpdate", "tbAddWaypoints", "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose",
+             "tbCurrentRose", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
              "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
              "tbSpherical", "tbMercator", "tbCartesian"});
     actions_["miHelpContents"]->setEnabled(QFileInfo::exists(helpFile_));
@@ -412,6 +427,7 @@ void MainWindow::BuildMenus()
     imp->setObjectName(QStringLiteral("mnuImport"));
     imp->addAction(actions_["miImportTable"]);
     imp->addAction(actions_["miImportMaxSea"]);
+    imp->addAction(actions_["miImportGPX"]);
     fileMenu_->addAction(actions_["miClosePassage"]);
     fileMenu_->addSeparator();
     fileMenu_->addAction(actions_["miSavePassage"]);
@@ -533,9 +549,8 @@ void MainWindow::BuildToolBars()
     dropDown("tbWeatherOverlays", overlayMenu_);
     topBar_->addAction(actions_["tbWindRose"]);
     topBar_->addAction(actions_["tbCurrentRose"]);
-    auto* locMenu = new QMenu(this);  // the location class selector opens from here once it exists
+    auto* locMenu = new QMenu(this);  // its arrow opens the location class selector (BuildMap)
     locMenu->setObjectName(QStringLiteral("pmLocationClasses"));
-    locMenu->setEnabled(false);
     dropDown("tbLocations", locMenu);
     topBar_->addAction(actions_["tbGrid"]);
     topBar_->addAction(actions_["tbTexture"]);
@@ -715,9 +730,28 @@ void MainWindow::BuildMap()
     connect(actions_["tbTexture"], &QAction::toggled, modes_, &tsr2::MapModes::setTextureShown);
     connect(actions_["miDeleteWaypoint"], &QAction::triggered, this, &MainWindow::DeleteWaypointCommand);
     connect(actions_["miInsertWaypoint"], &QAction::triggered, modes_, &tsr2::MapModes::insertCommand);
-    // The roses are drawn while the map renders; their buttons only ask for a repaint.
-    for (const char* n : {"tbWindRose", "tbCurrentRose"})
-        connect(actions_[n], &QAction::toggled, map_, qOverload<>(&QWidget::update));
+    // The weather overlays and the cursor read-outs live in their own controllers.
+    weatherOverlays_ = new WeatherOverlayCommands(map_, *prompts_, this, [this]() { return month_->Month(); },
+                                                  Q(tsr2::ProgramFolder()), this);
+    host_->overlays = [this](QPainter& p, tsr2::MapView& m) { weatherOverlays_->drawOverlays(p, m); };
+    connect(actions_["tbWindRose"], &QAction::toggled, weatherOverlays_, &WeatherOverlayCommands::setWindShown);
+    connect(actions_["tbCurrentRose"], &QAction::toggled, weatherOverlays_, &WeatherOverlayCommands::setCurrentShown);
+    connect(actions_["tbWeatherOverlays"], &QAction::triggered, this, [this]() {
+        LeaveAddMode();
+        weatherOverlays_->toggleOverlay();
+    });
+    for (QAction* a : overlayMenu_->actions())
+        connect(a, &QAction::triggered, this, [this, a]() { weatherOverlays_->chooseParameter(a->data().toInt()); });
+    connect(weatherOverlays_, &WeatherOverlayCommands::overlayChanged, this, [this](bool on) {
+        overlayOn_ = on;
+        if (auto* b = qobject_cast<QToolButton*>(topBar_->widgetForAction(actions_["tbWeatherOverlays"]))) b->setDown(on);
+        if (on) buttonTimer_.start();
+    });
+    overlayMenu_->setEnabled(true);
+    readout_ = new CursorReadout(map_, &ws_, modes_->passageLayers(), weather_, status_[0], status_[1],
+                                 tsr2::ProgramPath("WMM.COF"), this);
+    readout_->month = [this]() { return month_->Month(); };
+    readout_->magVarDate = [this]() { return magVarDate_; };
 
     // The waypoint menu of the map.
     waypointMenu_ = new QMenu(this);
@@ -746,27 +780,40 @@ void MainWindow::BuildMap()
     item("Reverse Passage", "pmWPReversePassage", actions_["miReversePassage"]);
     item("Edit Waypoint", "pmEditWaypoint", actions_["miWaypointList"]);
     item("Vessel Speed Profile", "pmWPVesselProfile", actions_["miVesselProfile"]);
-    item("Optimize Following Leg", "pmOptimize", nullptr);
+    QAction* optimise = item("Optimize Following Leg", "pmOptimize", nullptr);
+    optimise->setEnabled(true);
+    connect(optimise, &QAction::triggered, this, [this]() {
+        auto* dialog = findChild<tsr2::OptimiserDialog*>();
+        if (!dialog)
+            dialog = new tsr2::OptimiserDialog(
+                {&ws_, prompts_, [] { return tsr2::MakePilotChartSource(tsr2::ProgramPath("Pilot Chart Data/")); },
+                 [this] { return tsr2::SimulationSettingsFrom(tsr2::Settings, month_->Month()); },
+                 [] { return tsr2::Settings.Units; }, [] { return tsr2::MapColours::FromSettings(tsr2::Settings).gcLines; },
+                 map_},
+                this);
+        const tsr2::MapObjectRef sel = map_->selected();
+        const int n = sel.isValid() && sel.object()->tag == tsr2::kWaypointTag ? sel.object()->title.toInt() : 0;
+        tsr2::OptimiseFollowingLeg(*dialog, ws_, *prompts_, n);
+    });
     // The location menu of the map; its commands come with the locations database.
     auto* locationMenu = new QMenu(this);
     locationMenu->setObjectName(QStringLiteral("pmLocation"));
-    for (const auto& [text, name] : {std::pair{"&Edit Location", "pmEditLocation"},
-                                     std::pair{"&Add Location to Passage", "pmAddLocation"},
-                                     std::pair{"&Hide This Location", "pmHideLocation"}}) {
-        QAction* a = locationMenu->addAction(QString::fromLatin1(text));
-        a->setObjectName(QString::fromLatin1(name));
-        a->setEnabled(false);
-    }
-    locationMenu->setDefaultAction(locationMenu->actions().front());
-    connect(modes_, &tsr2::MapModes::locationMenuRequested, this,
-            [locationMenu](const QPoint& pos, int) { locationMenu->popup(pos); });
+    locations_ = new tsr2::locations::LocationCommands(ws_, *prompts_, this);
+    locations_->leaveAddMode = [this]() { LeaveAddMode(); };
+    locations_->shownChanged = [this](bool shown) {
+        locationsShown_ = shown;
+        buttonTimer_.start();
+    };
+    host_->locations = locations_;
+    locations_->attach(modes_, locationMenu, actions_["miLocations"], actions_["miImportV1Locations"],
+                       actions_["tbLocations"], topBar_->findChild<QToolButton*>(QStringLiteral("tbLocationsButton")));
     connect(modes_, &tsr2::MapModes::waypointMenuRequested, this,
             [this](const QPoint& pos) { waypointMenu_->popup(pos); });
 
     for (const char* n : {"tbAddWaypoints", "tbStopAddingWaypoints", "miDeleteWaypoint", "miInsertWaypoint",
                           "miZoomIn", "miZoomOut", "miZoomAll", "tbZoomIn", "tbZoomOut", "tbZoomAll", "tbGrid",
                           "tbTexture", "tbDisplayNoonPositions", "miSpherical", "miMercator", "miCartesian",
-                          "tbSpherical", "tbMercator", "tbCartesian"})
+                          "tbSpherical", "tbMercator", "tbCartesian", "tbWeatherOverlays", "tbWindRose", "tbCurrentRose"})
         actions_[n]->setEnabled(true);
 }
 
@@ -945,6 +992,7 @@ void MainWindow::OnMonthChanged(int month)
     tsr2::ProgramSimulator().SetMonth(month);
     tsr2::ProgramSimulator().SimulationCurrent = false;
     RefreshInstantReport();
+    if (weatherOverlays_) weatherOverlays_->monthChanged();
     map_->update();
 }
 

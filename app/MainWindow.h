@@ -27,12 +27,18 @@ class MapView;
 class PlanningCommands;
 }  // namespace tsr2
 
+namespace tsr2::locations {
+class LocationCommands;
+}
+
 namespace tsr2::app {
 
+class CursorReadout;
 class DropHandler;
 class ExchangeCommands;
 class PassageDocumentMarks;
 class PassageUndo;
+class WaypointCommands;
 class FileCommands;
 class MainMapHost;
 class MonthControl;
@@ -42,6 +48,7 @@ class RecentFiles;
 class ReportCommands;
 class InstantReportWindow;
 class UiPrompts;
+class WeatherOverlayCommands;
 class WidgetPrompts;
 
 // The labels of the weather panel, filled by the cursor read-outs.
@@ -78,6 +85,8 @@ public:
     FileCommands& Files() { return *files_; }
     ExchangeCommands& Exchange() { return *exchange_; }
     ReportCommands& Reports() { return *reports_; }
+    tsr2::locations::LocationCommands& Locations() { return *locations_; }
+    WaypointCommands& Waypoints() { return *waypoints_; }
     ProfilePreferenceCommands& Editors() { return *editors_; }
     RecentFiles& Recent() { return *recent_; }
     PassageTabs* Tabs() const { return tabs_; }
@@ -93,6 +102,8 @@ public:
     QAction* Command(const QString& name) const { return actions_.value(name); }
     QMenu* PassageMenu() const { return passageMenu_; }
     InstantReportWindow* InstantReport() const { return ir_; }
+    WeatherOverlayCommands* WeatherOverlays() const { return weatherOverlays_; }
+    CursorReadout* Readout() const { return readout_; }
 
     // The start-up steps run when the window is first shown (runs once).
     void StartUp();
@@ -172,9 +183,13 @@ private:
     FileCommands* files_ = nullptr;
     ExchangeCommands* exchange_ = nullptr;
     ReportCommands* reports_ = nullptr;
+    tsr2::locations::LocationCommands* locations_ = nullptr;
+    WaypointCommands* waypoints_ = nullptr;
     ProfilePreferenceCommands* editors_ = nullptr;
     tsr2::PlanningCommands* planning_ = nullptr;
     InstantReportWindow* ir_ = nullptr;
+    WeatherOverlayCommands* weatherOverlays_ = nullptr;
+    CursorReadout* readout_ = nullptr;
 
     QHash<QString, QAction*> actions_;
     QActionGroup* addGroup_ = nullptr;

@@ -20,13 +20,6 @@ namespace {
 
 QColor FromSetting(int c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)); }
 
-// One lightened copy of a colour: bytes of 155 or less go up by 100.
-QColor Lightened(const QColor& c)
-{
-    auto up = [](int v) { return v <= 155 ? v + 100 : v; };
-    return QColor(up(c.red()), up(c.green()), up(c.blue()));
-}
-
 }  // namespace
 
 QString MapHost::dateTimeText(double dt) const
@@ -91,8 +84,7 @@ MapModes::MapModes(MapView* world, MapView* overview, PassageWorkspace* ws, MapH
 {
     static MapHost nobody;
     if (!host_) host_ = &nobody;
-    for (auto& s : locationStyles_) s = {};
-    locationStyles_ = DefaultLocationStyles();
+    locations_ = std::make_unique<LocationLayers>(world_);
 
     MapPresenter np;
     np.name = QStringLiteral("ActualNPPresenter");
@@ -198,7 +190,7 @@ void MapModes::setColours(const MapColours& c)
 
 void MapModes::setLocationStyles(const std::array<LocationStyle, LocationClassCount>& styles)
 {
-    locationStyles_ = styles;
+    locations_->setStyles(styles);
 }
 
 MapLayer* MapModes::ActiveLayer() const { return passages_->activeLayer(); }
@@ -469,51 +461,7 @@ void MapModes::showLocations(LocationSender sender, bool reload)
         for (std::size_t i = 0; i < w.size() && i < wanted.size(); ++i) wanted[i] = w[i];
     }
     if (locationsReload_) locationsReload_ = std::find(wanted.begin(), wanted.end(), true) != wanted.end();
-    if (reload)
-        for (int c = 0; c < LocationClassCount; ++c)
-            if (MapLayer* l = world_->layerByName(QStringLiteral("Location") + QString::number(c))) world_->removeLayer(l);
-    std::vector<MapLayer*> created(LocationClassCount, nullptr);
-    for (int c = 0; c < LocationClassCount; ++c) {
-        QString name = QStringLiteral("Location") + QString::number(c);
-        MapLayer* l = world_->layerByName(name);
-        if (wanted[std::size_t(c)] && !l) {
-            l = world_->addLayer(name);
-            l->setAnimated(false);
-            const LocationStyle& st = locationStyles_[std::size_t(c)];
-            MapPresenter pr;
-            pr.number = 1;
-            pr.shape = MapPresenter::Shape::FontSymbol;
-            pr.symbolFont = SymbolFontFamily();
-            pr.symbol = WingdingsToUnicode(st.SymbolIndex);
-            pr.symbolColour = FromSetting(st.SymbolColor);
-            pr.size = st.SymbolSize;
-            pr.sizeUnit = MapSizeUnit::NauticalMiles;
-            pr.titleAlign = MapPresenter::TitleAlign::Right;
-            pr.titleFont = QFont(QStringLiteral("arial"));
-            pr.titleFont.setBold(st.FontBold);
-            pr.titleSize = st.FontSize;
-            pr.titleUnit = MapSizeUnit::NauticalMiles;
-            pr.titleColour = FromSetting(st.FontColor);
-            l->addPresenter(pr);
-            created[std::size_t(c)] = l;
-        } else if (!wanted[std::size_t(c)] && l) {
-            world_->removeLayer(l);
-        }
-    }
-    if (locationsReload_) {
-        for (const LocationMark& m : host_->readLocations()) {
-            if (m.classCode < 0 || m.classCode >= LocationClassCount || !m.display) continue;
-            MapLayer* l = created[std::size_t(m.classCode)];
-            if (!l) continue;
-            MapPointObject o;
-            o.lat = m.lat;
-            o.lon = m.lon;
-            o.title = QStringLiteral("  ") + m.name.trimmed();
-            o.presenter = 1;
-            o.tag = kLocationTagBase + m.index;
-            l->addPoint(o);
-        }
-    }
+    locations_->update(wanted, reload, locationsReload_, [this]() { return host_->readLocations(); });
     if (wait) QGuiApplication::restoreOverrideCursor();
 }
 
@@ -581,7 +529,6 @@ void MapModes::paintHook(QPainter& p)
     p.setPen(QPen(colours_.gcLines, 1));
     DrawRubberBand(p);
     DrawScaleBar(p);
-    DrawPopulation(p);
     p.setPen(QPen(colours_.gcLines, 1));
 }
 
@@ -745,18 +692,6 @@ void MapModes::DrawScaleBar(QPainter& p)
     p.drawPolyline(bracket);
 }
 
-void MapModes::DrawPopulation(QPainter& p)
-{
-    if (!host_->optimiserDisplay()) return;
-    auto pop = host_->optimiserPopulation();
-    for (int c = int(pop.size()) - 1; c >= 0; --c) {
-        const auto& genes = pop[std::size_t(c)];
-        p.setPen(c == 0 ? QPen(Lightened(colours_.gcLines), 3) : QPen(colours_.gcLines, 1));
-        for (std::size_t g = 1; g < genes.size(); ++g)
-            world_->drawGreatCircle(p, genes[g - 1].x(), genes[g - 1].y(), genes[g].x(), genes[g].y());
-    }
-}
-
 void MapModes::OverviewPaint(QPainter& p)
 {
     if (!overview_ || !world_) return;
@@ -830,8 +765,9 @@ void MapModes::OnMouseUp(const MapMouseEvent& e)
             int tag = under.object()->tag;
             QPoint global = world_->mapToGlobal(e.pixel);
             if (tag == kWaypointTag) emit waypointMenuRequested(global);
-            else if (tag >= kLocationTagBase && tag <= 10000 && !host_->locationsBrowserVisible())
-                emit locationMenuRequested(global, tag - kLocationTagBase);
+            else if (const auto record = LocationLayers::RecordIndex(under);
+                     record && !host_->locationsBrowserVisible())
+                emit locationMenuRequested(global, *record);
         }
     }
     if (host_->instantReportVisible() || noonShown_) host_->refreshInstantReport();

@@ -1,12 +1,13 @@
 // What the program puts on the world map and how the user works it: start-up
 // layers and presenters, the render and paint hooks (passage legs, colour-coded
-// track, detail tiles, noon positions, graticule labels, rubber band, scale bar,
-// optimiser population), the overview globe, zoom/pan/projection/grid/texture
+// track, detail tiles, noon positions, graticule labels, rubber band, scale bar),
+// the overview globe, zoom/pan/projection/grid/texture
 // commands, location display, and the mouse: selecting, adding, inserting and
 // Ctrl-dragging waypoints and the pop-up menus. Testable without the main window:
 // everything it needs of the rest of the program comes through MapHost.
 #pragma once
 
+#include "app/LocationLayers.h"
 #include "app/MapTrack.h"
 #include "app/MapView.h"
 #include "app/core/Settings.h"
@@ -29,14 +30,6 @@ class PassageWorkspace;
 struct NoonMark {
     double lat = 0, lon = 0;
     double dateTime = 0;  // days since 1899-12-30
-};
-
-struct LocationMark {
-    int index = 0;     // record index in the locations database
-    int classCode = 0; // 0..13
-    double lat = 0, lon = 0;
-    QString name;
-    bool display = true;  // Display_Flag == 1
 };
 
 // The rest of the program as the map sees it. Defaults: nothing shown, nothing simulated.
@@ -62,9 +55,6 @@ public:
     virtual bool locationsBrowserVisible() const { return false; }
     virtual std::vector<bool> wantedLocationClasses() const { return {}; }  // 14 entries
     virtual std::vector<LocationMark> readLocations() { return {}; }
-    // optimiser population: candidates of genes (lat, lon)
-    virtual bool optimiserDisplay() const { return false; }
-    virtual std::vector<std::vector<QPointF>> optimiserPopulation() const { return {}; }
     // first step of the render hook: the rose overlays
     virtual void drawOverlays(QPainter&, MapView&) {}
     // messages
@@ -153,6 +143,7 @@ public:
     enum class LocationSender { Button, Selector, Other };
     void showLocations(LocationSender sender, bool reload);
     bool locationsShown() const { return locationsShown_; }
+    LocationLayers& locationLayers() const { return *locations_; }
 
     // --- detail tiles and graticule ---
     void updateDetailLayers();
@@ -187,7 +178,6 @@ private:
     void DrawGridLabels(QPainter& p);
     void DrawRubberBand(QPainter& p);
     void DrawScaleBar(QPainter& p);
-    void DrawPopulation(QPainter& p);
     void ZoomCommand(double factor);
     void ApplyPresenters();
     void SetOverride(Qt::CursorShape shape);
@@ -201,7 +191,7 @@ private:
     int observer_ = 0;
     QString folder_;
     MapColours colours_;
-    std::array<LocationStyle, LocationClassCount> locationStyles_{};
+    std::unique_ptr<LocationLayers> locations_;
     std::shared_ptr<const MapLayerData> worldData_;
     int mapPresenter_ = 0, overviewPresenter_ = 0, actualNP_ = 0;
 

@@ -1145,6 +1145,24 @@ void MapView::RenderAll(QPainter& p)
         paintHook_(p);
         p.restore();
     }
+    for (MapDrawing* d : drawings_) {
+        p.save();
+        d->draw(p, *this);
+        p.restore();
+    }
+}
+
+void MapView::addDrawing(MapDrawing* drawing)
+{
+    if (drawing && std::find(drawings_.begin(), drawings_.end(), drawing) == drawings_.end())
+        drawings_.push_back(drawing);
+    update();
+}
+
+void MapView::removeDrawing(MapDrawing* drawing)
+{
+    drawings_.erase(std::remove(drawings_.begin(), drawings_.end(), drawing), drawings_.end());
+    update();
 }
 
 void MapView::paintEvent(QPaintEvent*)

@@ -46,6 +46,10 @@
 //   setRenderHook(fn(QPainter&)): after the land, texture and graticule, before point objects.
 //   setPaintHook(fn(QPainter&)): after everything.
 //
+//  Drawing units (addDrawing / removeDrawing): small painters of their own, drawn after the
+//   paint hook in the order they were added (e.g. the optimiser's population). The view
+//   does not own them; a unit removes itself before it goes.
+//
 //  Signals
 //   mouseDown / mouseMove / mouseUp (MapMouseEvent: pixel, lat, lon, onGlobe, buttons,
 //   modifiers); objectClicked(MapObjectRef) on a press over an object (after mouseDown);
@@ -77,6 +81,13 @@ class QPainter;
 namespace tsr2 {
 
 class MapView;
+
+// Something drawn over the map by a unit of its own (see MapView::addDrawing).
+class MapDrawing {
+public:
+    virtual ~MapDrawing() = default;
+    virtual void draw(QPainter& painter, const MapView& view) = 0;
+};
 
 enum class MapSizeUnit { Pixels, NauticalMiles };
 
@@ -286,6 +297,10 @@ public:
     void setRenderHook(std::function<void(QPainter&)> fn) { renderHook_ = std::move(fn); }
     void setPaintHook(std::function<void(QPainter&)> fn) { paintHook_ = std::move(fn); }
 
+    // --- drawing units ---
+    void addDrawing(MapDrawing* drawing);
+    void removeDrawing(MapDrawing* drawing);
+
     // Pixels drawn for a size given in a presenter unit at the current scale.
     double sizeInPixels(double size, MapSizeUnit unit) const;
 
@@ -346,6 +361,7 @@ private:
 
     std::function<void()> beforeRender_;
     std::function<void(QPainter&)> renderHook_, paintHook_;
+    std::vector<MapDrawing*> drawings_;
 
     // backing store
     QImage base_;

@@ -5,6 +5,7 @@
 #include "app/core/Settings.h"
 #include "app/core/SimulationSettings.h"
 #include "cli/Command.h"
+#include "app/LandPolygons.h"
 #include "cli/PassageInput.h"
 #include "climate/RouteOptimiser.h"
 #include "climate/PassageSimulator.h"
@@ -162,7 +163,9 @@ int RunOptimise(const std::vector<std::string>& args)
         "Optimises the leg from waypoint N to waypoint N+1 with the genetic route optimiser: candidate routes "
         "through n new waypoints are sailed through the pilot charts and scored by two quantities, each "
         "minimised or maximised, weighted by the slider. Prints the unoptimised and the optimised values and "
-        "the new waypoints; --out writes the passage with them inserted. Ctrl-C stops the run after the "
+        "the new waypoints of the best route found; --out writes the passage with them inserted. When no route "
+        "scores better than the leg as it is, says \"No better route was found.\" and writes nothing. A leg later "
+        "in a dated passage is sailed when the passage reaches it. Ctrl-C stops the run after the "
         "generation in progress.");
     p.Positional("PASSAGE", "passage file (.tr2, or a legacy .psg)");
     p.Option("leg", "N", "number of the leg's first waypoint");
@@ -177,6 +180,7 @@ int RunOptimise(const std::vector<std::string>& args)
     p.Flag("max2", "maximise the second quantity");
     p.Option("slider", "V", "-100 all weight on the first quantity .. 100 all on the second (default 0)");
     p.Option("seed", "S", "seed of the random generator, so that a run can be repeated (default: the clock)");
+    p.Flag("avoid-land", "reject candidate routes with a leg that crosses land (off by default)");
     p.Option("month", "M", "pilot chart month 1-12 when the leg's first waypoint has no departure date "
                            "(default: the \"Month\" setting)");
     p.Option("out", "FILE", "write the passage with the new waypoints inserted (.tr2)");
@@ -207,6 +211,12 @@ int RunOptimise(const std::vector<std::string>& args)
         const auto s = tsr2::cli::ParseInteger(p.Get("seed"));
         if (!s || *s < 0) throw UsageError{"--seed: expected a whole number of 0 or more"};
         params.Seed = static_cast<std::uint64_t>(*s);
+    }
+    std::shared_ptr<const tsr2::LandIndex> land;
+    if (p.Has("avoid-land")) {
+        land = tsr2::ProgramLandIndex();
+        if (land->Empty()) throw CommandError{"--avoid-land: no land polygons in " + tsr2::ProgramPath("Maps/")};
+        params.RejectLandCrossings = land.get();
     }
     tsr2::OptimiserChoices choices = stored.choices;
     if (p.Has("param1")) choices.Parameter1 = ParameterCode(p.Get("param1"), "param1");
@@ -249,6 +259,12 @@ int RunOptimise(const std::vector<std::string>& args)
     auto source = tsr2::MakePilotChartSource(tsr2::ProgramPath("Pilot Chart Data/"));
     tsr2::PassageSimulator sim(*source);
     tsr2::RouteOptimiser optimiser(sim);
+    // A leg later in a dated passage is sailed when the passage reaches it.
+    {
+        std::string error;
+        params.Timing = tsr2::PassageTimingAt(*passage, second - 1, sim, settings, error);
+        if (!error.empty()) throw CommandError{error};
+    }
     const bool progress = !json && params.Iterations > 0 && isatty(STDOUT_FILENO);
     ConsoleObserver observer(progress, params.Iterations);
     observer.choices = choices;
@@ -268,16 +284,18 @@ int RunOptimise(const std::vector<std::string>& args)
     }
     if (outcome == tsr2::OptimiserOutcome::Refused) throw CommandError{optimiser.Message()};
 
-    // The result: candidate 0, inserted in front of waypoint N+1.
+    // The result: the best route of the run, inserted in front of waypoint N+1, and only
+    // when it beats the leg as it is.
+    const bool better = optimiser.FoundBetterRoute();
     std::string written;
-    if (p.Has("out")) {
+    if (p.Has("out") && better) {
         const std::string out = p.Get("out");
         if (tsr2::LayoutForFileName(out) != tsr2::PassageLayout::TR2) throw UsageError{tsr2::msg::MustSaveAsTR2};
         std::ostringstream wsText;
         tsr2::StreamPrompts wsPrompts(wsText);
         tsr2::PassageWorkspace ws(&wsPrompts);
         tsr2::PassageData& target = ws.AddPassage(std::move(passage));
-        if (!tsr2::InsertOptimisedWaypoints(ws, leg, optimiser.Result()))
+        if (!tsr2::InsertOptimisedWaypoints(ws, leg, optimiser.Offered()))
             throw CommandError{"The new waypoints could not be inserted into the passage." +
                                (wsText.str().empty() ? std::string() : " " + wsText.str())};
         std::string error;
@@ -286,8 +304,25 @@ int RunOptimise(const std::vector<std::string>& args)
     }
 
     const int param1 = choices.Parameter1, param2 = choices.Parameter2;
-    const auto result = optimiser.Result();
-    const tsr2::CandidateScore& chosen = optimiser.Score(0);
+    const auto result = optimiser.Offered();
+    const tsr2::LegMeasures& offered = optimiser.OfferedMeasures();
+    const float offered1 = tsr2::MeasureValue(offered, param1), offered2 = tsr2::MeasureValue(offered, param2);
+    const bool refValid = optimiser.ReferenceValid();
+    const tsr2::LegMeasures& reference = optimiser.ReferenceMeasures();
+    const float reference1 = tsr2::MeasureValue(reference, param1), reference2 = tsr2::MeasureValue(reference, param2);
+    std::string monthText = "month " + std::to_string(month);
+    int monthUsed = month;
+    if (params.Timing) {
+        int y = 0, mo = 0, d = 0;
+        tsr2::DecodeDate(params.Timing->Left, y, mo, d);
+        char when[64];
+        std::snprintf(when, sizeof when, "%04d-%02d-%02d", y, mo, d);
+        monthUsed = params.Timing->Month;
+        monthText = "leg left " + std::string(when) + ", month " + std::to_string(monthUsed);
+    } else if (a.DateType == tsr2::DT_Departure) {
+        monthUsed = sim.DepartureMonth();
+        monthText = "departure month " + std::to_string(monthUsed);
+    }
     const bool stopped = outcome == tsr2::OptimiserOutcome::Stopped;
     double gcCourse = 0, gcDistance = 0;
     tsr2::GreatCircleCourseDistance(a.Lat, a.Lon, b.Lat, b.Lon, gcCourse, gcDistance);
@@ -303,7 +338,7 @@ int RunOptimise(const std::vector<std::string>& args)
           << ",\n  \"simulations\": " << optimiser.Evaluations()
           << ",\n  \"stopped\": " << (stopped ? "true" : "false") << ",\n  \"seed\": "
           << (params.Seed ? std::to_string(*params.Seed) : std::string("null"))
-          << ",\n  \"month\": " << (a.DateType == tsr2::DT_Departure ? sim.DepartureMonth() : month)
+          << ",\n  \"month\": " << monthUsed
           << ",\n  \"slider\": " << choices.Slider << ",\n  \"parameters\": [";
         for (int k = 0; k < 2; ++k) {
             const int code = k == 0 ? param1 : param2;
@@ -313,22 +348,21 @@ int RunOptimise(const std::vector<std::string>& args)
               << JsonString(Direction(max)) << ", \"measured\": " << (tsr2::HasMeasure(code) ? "true" : "false")
               << "}";
         }
-        const bool refValid = optimiser.ReferenceValid();
         const bool bestValid = optimiser.BestSoFar() < tsr2::InvalidScore;
         o << "],\n  \"reference\": {\"valid\": " << (refValid ? "true" : "false")
-          << ", \"values\": [" << value(refValid, optimiser.ReferenceValue1()) << ", "
-          << value(refValid, optimiser.ReferenceValue2()) << "], \"texts\": ["
-          << JsonString(refValid ? tsr2::FormatOptimisationValue(param1, optimiser.ReferenceValue1())
-                                 : tsr2::InvalidValueText)
+          << ", \"score\": " << value(refValid, optimiser.ReferenceScore())
+          << ", \"values\": [" << value(refValid, reference1) << ", "
+          << value(refValid, reference2) << "], \"texts\": ["
+          << JsonString(refValid ? tsr2::FormatOptimisationValue(param1, reference1) : tsr2::InvalidValueText)
           << ", "
-          << JsonString(refValid ? tsr2::FormatOptimisationValue(param2, optimiser.ReferenceValue2())
-                                 : tsr2::InvalidValueText)
+          << JsonString(refValid ? tsr2::FormatOptimisationValue(param2, reference2) : tsr2::InvalidValueText)
           << "]},\n  \"optimised\": {\"valid\": " << (bestValid ? "true" : "false")
           << ", \"score\": " << value(bestValid, optimiser.BestSoFar()) << ", \"values\": ["
           << value(bestValid, optimiser.BestValue1()) << ", " << value(bestValid, optimiser.BestValue2())
-          << "]},\n  \"result\": {\"valid\": " << (chosen.Valid ? "true" : "false")
-          << ", \"score\": " << value(chosen.Valid, chosen.Fitness) << ", \"values\": ["
-          << value(chosen.Valid, chosen.Value1) << ", " << value(chosen.Valid, chosen.Value2)
+          << "]},\n  \"betterRouteFound\": " << (better ? "true" : "false")
+          << ",\n  \"result\": {\"valid\": " << (better ? "true" : "false")
+          << ", \"score\": " << value(better, optimiser.OfferedScore()) << ", \"values\": ["
+          << value(better, offered1) << ", " << value(better, offered2)
           << "], \"waypoints\": [";
         for (std::size_t k = 0; k < result.size(); ++k)
             o << (k ? ", " : "") << "\n    {\"number\": " << leg + 1 + static_cast<int>(k)
@@ -348,8 +382,7 @@ int RunOptimise(const std::vector<std::string>& args)
     o << "Insert " << optimiser.NewWaypoints() << " new waypoints as part of the optimization.  Simulate "
       << optimiser.PopulationSize() << " routes during each of the " << params.Iterations << " iterations.\n";
     o << "Slider " << choices.Slider << ", "
-      << (a.DateType == tsr2::DT_Departure ? "departure month " + std::to_string(sim.DepartureMonth())
-                                           : "month " + std::to_string(month))
+      << monthText
       << (params.Seed ? ", seed " + std::to_string(*params.Seed) : std::string()) << "\n";
     if (stopped)
         o << "Stopped after " << optimiser.GenerationsDone() << " of " << params.Iterations << " iterations.\n";
@@ -369,24 +402,24 @@ int RunOptimise(const std::vector<std::string>& args)
             tsr2::FormatOptimisationValue(param2, optimiser.BestValue2()));
     else
         row("Optimized Result:", "-", "-");
-    if (chosen.Valid)
-        row("Route offered:", tsr2::FormatOptimisationValue(param1, chosen.Value1),
-            tsr2::FormatOptimisationValue(param2, chosen.Value2));
-    else
-        row("Route offered:", tsr2::InvalidValueText, tsr2::InvalidValueText);
+    if (better)
+        row("Route offered:", tsr2::FormatOptimisationValue(param1, offered1),
+            tsr2::FormatOptimisationValue(param2, offered2));
     auto scoreText = [](bool valid, double v) {
         char buf[64];
         if (!valid) return std::string(tsr2::InvalidValueText);
         std::snprintf(buf, sizeof buf, "%.2f", v);
         return std::string(buf);
     };
-    const bool refValid = optimiser.ReferenceValid();
-    const double refScore = refValid ? tsr2::OptimiserFitness(optimiser.ReferenceValue1(), optimiser.ReferenceValue2(),
-                                                              optimiser.Normalisation1(), optimiser.Normalisation2(),
-                                                              choices)
-                                     : 0;
-    o << "Score (lower is better): unoptimised " << scoreText(refValid, refScore) << ", route offered "
-      << scoreText(chosen.Valid, chosen.Fitness) << "; " << optimiser.Evaluations() << " leg simulations.\n\n";
+    o << "Score (lower is better): unoptimised " << scoreText(refValid, optimiser.ReferenceScore());
+    if (better) o << ", route offered " << scoreText(true, optimiser.OfferedScore());
+    o << "; " << optimiser.Evaluations() << " leg simulations.\n\n";
+    if (!better) {
+        o << tsr2::NoBetterRouteMessage << "\n";
+        if (p.Has("out")) o << p.Get("out") << " was not written; the passage stays as it was.\n";
+        std::cout << o.str();
+        return 0;
+    }
     o << "New waypoints (numbered as inserted):\n";
     for (std::size_t k = 0; k < result.size(); ++k)
         o << "  " << Pad(std::to_string(leg + 1 + static_cast<int>(k)), 5) << PositionText(result[k].Lat, result[k].Lon)

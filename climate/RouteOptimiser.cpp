@@ -1,5 +1,7 @@
 #include "climate/RouteOptimiser.h"
 
+#include "climate/LandCheck.h"
+
 #include "navigation/Geodesy.h"
 #include "navigation/Units.h"
 #include "passage/Passage.h"
@@ -138,6 +140,33 @@ std::string FormatOptimisationValue(int code, float value)
     return out;
 }
 
+std::string FormatOptimisationValue(int code, float value, const UnitSettings& units)
+{
+    if (!HasMeasure(code)) return "No Data";
+    auto text = [](float v, const char* unit) {
+        char number[64];
+        std::snprintf(number, sizeof number, "%.2f %s", static_cast<double>(v), unit);
+        return std::string(number);
+    };
+    switch (code) {
+    case OP_MeanWindSpeed: {
+        static constexpr const char* kUnit[] = {"Knots", "m/s", "km/h"};
+        const int u = units.SpeedUnits >= 0 && units.SpeedUnits <= 2 ? units.SpeedUnits : 0;
+        return text(SpeedToDisplay(value, units), kUnit[u]);
+    }
+    case OP_WaveHeight:
+        return text(LengthToDisplay(value, units), units.WaveHeightUnits == 1 ? "Meters" : "Feet");
+    case OP_SeaTemperature:
+    case OP_AirTemperature:
+    case OP_DewPoint:
+        return text(TemperatureToDisplay(value, units), units.TemperatureUnits == 1 ? "C" : "F");
+    case OP_Pressure:
+        return text(PressureToDisplay(value, units), units.PressureUnits == 1 ? "hPa" : "mb");
+    default:
+        return FormatOptimisationValue(code, value);
+    }
+}
+
 LegMeasures MeasureLeg(std::span<const SimulationPoint> points)
 {
     LegMeasures m;
@@ -216,6 +245,25 @@ std::span<const Gene> RouteOptimiser::Result() const
     return Candidate(0).subspan(1, static_cast<std::size_t>(n_));
 }
 
+std::span<const Gene> RouteOptimiser::Offered() const
+{
+    if (!foundBetter_ || bestRoute_.size() != static_cast<std::size_t>(n_ + 2)) return {};
+    return std::span<const Gene>(bestRoute_).subspan(1, static_cast<std::size_t>(n_));
+}
+
+void RouteOptimiser::Conclude(const OptimiserChoices& c)
+{
+    // Both are scored again with the final choices, so that a change of slider or
+    // parameter during the run cannot make a worse route look better.
+    auto score = [&](const LegMeasures& m) {
+        return OptimiserFitness(MeasureValue(m, c.Parameter1), MeasureValue(m, c.Parameter2), w1_, w2_, c);
+    };
+    const bool haveBest = bestRoute_.size() == static_cast<std::size_t>(n_ + 2);
+    referenceScore_ = referenceValid_ ? score(referenceMeasures_) : InvalidScore;
+    offeredScore_ = haveBest ? score(bestMeasures_) : InvalidScore;
+    foundBetter_ = haveBest && (!referenceValid_ || offeredScore_ < referenceScore_);
+}
+
 void RouteOptimiser::Reseed()
 {
     if (seed_) return;  // a seeded run draws from one stream, so that it repeats
@@ -245,7 +293,20 @@ bool RouteOptimiser::SimulateOn(PassageSimulator& sim, std::span<const Gene> rou
     // Mutation does not clamp latitudes: a point pushed off the globe is no route.
     for (const Gene& g : route)
         if (!UsablePosition(g)) return false;
-    sim.LoadRoute(route, a_.DateType, a_.Date, a_.Time);
+    if (land_) {
+        LandCrossing crossing;
+        for (std::size_t i = 0; i + 1 < route.size(); ++i)
+            if (CheckLegForLand(route[i].Lat, route[i].Lon, route[i + 1].Lat, route[i + 1].Lon, *land_,
+                                settings_.GCResolution, crossing))
+                return false;
+    }
+    if (timing_) {
+        // A leg later in a dated passage: sailed when and in the month the passage gets there.
+        sim.LoadRoute(route, DT_Departure, timing_->Left, 0);
+        sim.SetMonth(timing_->Month);
+    } else {
+        sim.LoadRoute(route, a_.DateType, a_.Date, a_.Time);
+    }
     sim.SplitRoute(settings_.GCResolution);
     const std::string error =
         sim.RunSegments(settings_.DataResolution, profile_, PassageSimulator::SegmentValues::WithoutGreatCircleDistance);
@@ -289,6 +350,7 @@ CandidateScore RouteOptimiser::ScoreRoute(std::span<const Gene> route, bool vali
         best1_ = s.Value1;
         best2_ = s.Value2;
         bestRoute_.assign(route.begin(), route.end());
+        bestMeasures_ = m;
         observer.OnBestImproved(FormatOptimisationValue(c.Parameter1, s.Value1),
                                 FormatOptimisationValue(c.Parameter2, s.Value2));
     }
@@ -525,6 +587,8 @@ OptimiserOutcome RouteOptimiser::Run(const PassagePoint& a, const PassagePoint& 
     message_.clear();
     generations_ = 0;
     evaluations_ = 0;
+    foundBetter_ = false;
+    offeredScore_ = referenceScore_ = InvalidScore;
     // Helper simulators live for one run only.
     helpers_.clear();
     struct ReleaseHelpers {
@@ -562,6 +626,9 @@ OptimiserOutcome RouteOptimiser::Run(const PassagePoint& a, const PassagePoint& 
     mutationScale_ = parameters.MutationScale;
     crossoverFraction_ = parameters.CrossoverFraction;
     seed_ = parameters.Seed;
+    timing_ = parameters.Timing;
+    land_ = parameters.RejectLandCrossings;
+    if (timing_ && (timing_->Month < 1 || timing_->Month > 12)) timing_.reset();
     if (seed_)
         rng_.seed(*seed_);
     else
@@ -578,11 +645,13 @@ OptimiserOutcome RouteOptimiser::Run(const PassagePoint& a, const PassagePoint& 
             w1_ = NormalisationFactor(reference1_);
             w2_ = NormalisationFactor(reference2_);
             referenceValid_ = true;
+            referenceMeasures_ = m;
             normalised_ = true;
             observer.OnReference(FormatOptimisationValue(c.Parameter1, reference1_),
                                  FormatOptimisationValue(c.Parameter2, reference2_), true);
         } else {
             referenceValid_ = false;
+            referenceMeasures_ = LegMeasures{};
             normalised_ = false;
             reference1_ = reference2_ = 0;
             observer.OnReference(InvalidValueText, InvalidValueText, false);
@@ -599,6 +668,7 @@ OptimiserOutcome RouteOptimiser::Run(const PassagePoint& a, const PassagePoint& 
     bestSoFar_ = InvalidScore;
     best1_ = best2_ = 0;
     bestRoute_.clear();
+    bestMeasures_ = LegMeasures{};
 
     // 3. Initial population.
     BuildInitialPopulation();
@@ -608,7 +678,10 @@ OptimiserOutcome RouteOptimiser::Run(const PassagePoint& a, const PassagePoint& 
     const int iterations = parameters.Iterations;
     for (int g = 1; g <= iterations; ++g) {
         observer.ProcessEvents();
-        if (observer.ShouldStop()) return OptimiserOutcome::Stopped;
+        if (observer.ShouldStop()) {
+            Conclude(observer.Choices());
+            return OptimiserOutcome::Stopped;
+        }
         observer.OnProgress(static_cast<int>(100LL * g / iterations));
         display_ = true;
         observer.OnGeneration(g, *this);
@@ -617,7 +690,40 @@ OptimiserOutcome RouteOptimiser::Run(const PassagePoint& a, const PassagePoint& 
         EvaluatePopulation(observer);
         generations_ = g;
     }
+    Conclude(observer.Choices());
     return OptimiserOutcome::Finished;
+}
+
+std::optional<LegTiming> PassageTimingAt(const PassageData& passage, std::size_t index, PassageSimulator& sim,
+                                         const SimulationSettings& settings, std::string& error)
+{
+    error.clear();
+    const auto& records = passage.Waypoints;
+    if (index == 0 || index >= records.size() || records.front().DateType != DT_Departure) return std::nullopt;
+    // The passage as far as the leg's first waypoint: its last point is reached at the
+    // clock the leg starts from, and the month then in force is the one the passage
+    // reads the leg's first segment in.
+    PassageData head = passage;
+    head.Waypoints.resize(index + 1);
+    head.SyncCount();
+    const std::string failure = sim.SimulatePassage(head, settings);
+    sim.SimulationCurrent = false;  // these results are not the passage's
+    if (!failure.empty()) {
+        error = "The passage cannot be sailed as far as waypoint " + std::to_string(records[index].WPNum) +
+                ", so the time it reaches the leg is not known: " + failure;
+        return std::nullopt;
+    }
+    if (sim.Points().empty()) return std::nullopt;
+    SerialDateTime clock = sim.Points().back().Reached;
+    // The waypoint's own delay or wait, as the passage applies it before sailing on.
+    const PassagePoint& a = records[index];
+    if (a.DateType == DT_DelayTime)
+        clock += a.Time;
+    else if (a.DateType == DT_Departure && a.Date > clock)
+        clock = a.Date;
+    else if (a.DateType == DT_ActualNoon)
+        clock = a.Date;
+    return LegTiming{clock, sim.Month()};
 }
 
 // ---------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // Route optimiser: a genetic algorithm that improves one leg A -> B by inserting n new
 // waypoints. Every candidate route A, P1 .. Pn, B is sailed with the passage simulation
 // and condensed into one score from two chosen quantities (each minimised or maximised,
-// weighted against each other by a slider). Lower scores are better.
+// weighted against each other by a slider). Lower scores are better. A run offers the
+// best route it sailed only when that beats the leg as it is (FoundBetterRoute).
 //
 // The dialog and the map talk to a run through OptimiserObserver (choices read at every
 // score, stop request and events once per generation, labels and progress out) and
@@ -12,6 +13,7 @@
 #pragma once
 
 #include "climate/PassageSimulator.h"
+#include "navigation/UnitSettings.h"
 #include "passage/PassageRecords.h"
 
 #include <cstdint>
@@ -26,6 +28,8 @@
 #include <vector>
 
 namespace tsr2 {
+
+class LandIndex;
 
 class PassageWorkspace;
 
@@ -60,7 +64,12 @@ bool HasMeasure(int code);
 // A value in its result format ("%f" with two decimals): "12.34 Days". "No Data" for a
 // code without a measure.
 std::string FormatOptimisationValue(int code, float value);
+// The same in the user's display units: wind speed in knots, m/s or km/h, wave height in
+// feet or meters, temperatures in F or C, pressure in mb or hPa. Days, percent as above.
+std::string FormatOptimisationValue(int code, float value, const UnitSettings& units);
 
+// Said when no route of a run beats the leg as it is; the passage then stays as it was.
+inline constexpr const char* NoBetterRouteMessage = "No better route was found.";
 // Text of a reference value when the unoptimised leg cannot be simulated.
 inline constexpr const char* InvalidValueText = "Invalid";
 // Score of a route that cannot be simulated; also the start of the best-so-far.
@@ -105,6 +114,22 @@ double OptimiserFitness(float p1, float p2, float w1, float w2, const OptimiserC
 
 // --- run parameters and the observer ------------------------------------------------
 
+// When a leg later in a dated passage is sailed: the clock on leaving its first waypoint
+// (after that waypoint's delay or wait) and the pilot chart month its first segment is
+// read in, both as the passage's own simulation has them.
+struct LegTiming {
+    SerialDateTime Left = 0;
+    int Month = 1;
+};
+
+// The timing of the leg that starts at record `index` of a dated passage, from a
+// simulation of the passage up to that record on `sim`. nullopt with an empty `error`
+// when the passage is not dated or the record is its first (the record's own date, or the
+// month selected in the main window, then applies); nullopt with `error` set when the
+// passage cannot be sailed as far as that record.
+std::optional<LegTiming> PassageTimingAt(const PassageData& passage, std::size_t index, PassageSimulator& sim,
+                                         const SimulationSettings& settings, std::string& error);
+
 struct OptimiserParameters {
     int NewWaypoints = 5;   // n, 1..20
     int Population = 10;    // N, raised to even (and to at least 2)
@@ -119,6 +144,13 @@ struct OptimiserParameters {
     // score and every call of the observer stay on the calling thread, in candidate order.
     // More than one needs a cell source that can make copies of itself (CellSource::Clone).
     int Workers = 0;
+    // Set for a leg later in a dated passage (PassageTimingAt), so that the leg is sailed
+    // when the passage reaches it rather than in the month selected in the main window.
+    std::optional<LegTiming> Timing;
+    // When set, a candidate with a leg that crosses this land (CheckLegForLand, at the
+    // simulation's accuracy) cannot be sailed. Off unless asked for, so that the results
+    // are those of the described algorithm.
+    const LandIndex* RejectLandCrossings = nullptr;
 };
 
 class RouteOptimiser;
@@ -205,8 +237,22 @@ public:
     std::span<const FitnessEntry> FitnessList() const { return fitness_; }
     // Candidate i's last evaluation (all current when Run returns).
     const CandidateScore& Score(int i) const { return scores_.at(static_cast<std::size_t>(i)); }
-    // The new waypoints to write back: candidate 0's genes 1..n.
+    // Candidate 0's genes 1..n (the survivor of the last ranking).
     std::span<const Gene> Result() const;
+
+    // What the run offers the user, decided when it returns with the choices then in
+    // force: the best route evaluated in the run, if it scores strictly better than the
+    // unoptimised leg (any valid route does when that leg cannot be sailed). Otherwise
+    // nothing is offered and the passage is to stay as it was.
+    bool FoundBetterRoute() const { return foundBetter_; }
+    // The offered route's new waypoints (genes 1..n); empty when nothing is offered.
+    std::span<const Gene> Offered() const;
+    const LegMeasures& OfferedMeasures() const { return bestMeasures_; }
+    const LegMeasures& ReferenceMeasures() const { return referenceMeasures_; }
+    // Scores of the offered route and of the unoptimised leg under the final choices
+    // (InvalidScore when not valid).
+    double OfferedScore() const { return offeredScore_; }
+    double ReferenceScore() const { return referenceScore_; }
 
     // Reference leg.
     bool ReferenceValid() const { return referenceValid_; }
@@ -246,6 +292,8 @@ public:
 
 private:
     void Allocate(int n, int N);
+    // Decides what the run offers (see FoundBetterRoute).
+    void Conclude(const OptimiserChoices& choices);
     // Sails one route on the given simulator with the run's settings; no member changes.
     bool SimulateOn(PassageSimulator& sim, std::span<const Gene> route, LegMeasures& measures) const;
     // The score of a sailed route (or of one that could not be sailed), in candidate order.
@@ -274,6 +322,11 @@ private:
     std::vector<FitnessEntry> fitness_;
     std::vector<CandidateScore> scores_, scoreScratch_;
     std::vector<Gene> bestRoute_;
+    LegMeasures bestMeasures_, referenceMeasures_;
+    std::optional<LegTiming> timing_;
+    const LandIndex* land_ = nullptr;
+    bool foundBetter_ = false;
+    double offeredScore_ = InvalidScore, referenceScore_ = InvalidScore;
 
     // Helper simulators of a run on several threads, and the results they hand back.
     struct Helper {

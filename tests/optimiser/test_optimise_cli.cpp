@@ -82,7 +82,7 @@ TEST_F(OptimiseCommand, PrintsResultsAndWritesThePassage)
     const std::string before = ReadAll(passage_);
     const std::string out = dir_ + "better.tr2";
     const std::string text =
-        Run("--leg 2 --new-waypoints 3 --population 5 --iterations 3 --seed 9 --out \"" + out + "\"");
+        Run("--leg 2 --new-waypoints 3 --population 5 --iterations 3 --seed 9 --slider -100 --out \"" + out + "\"");
     EXPECT_NE(text.find("Between waypoints 2 and 3 (600 NM), Minimize the Passage Time and Minimize the Wave Height."),
               std::string::npos)
         << text;
@@ -133,6 +133,57 @@ TEST_F(OptimiseCommand, StoredChoicesAreTheDefaults)
         << text;
     EXPECT_NE(text.find("Insert 2 new waypoints"), std::string::npos) << text;
     EXPECT_NE(text.find("Simulate 6 routes during each of the 1 iterations."), std::string::npos) << text;
+}
+
+TEST_F(OptimiseCommand, NoBetterRouteWritesNothing)
+{
+    // All weight on the wave height: no route is smoother than the leg on the equator.
+    const std::string out = dir_ + "worse.tr2";
+    for (const char* iterations : {"0", "3"}) {
+        SCOPED_TRACE(iterations);
+        const std::string text = Run(std::string("--leg 2 --population 6 --slider 100 --seed 2 --iterations ") +
+                                     iterations + " --out \"" + out + "\"");
+        EXPECT_NE(text.find("No better route was found."), std::string::npos) << text;
+        EXPECT_NE(text.find("was not written; the passage stays as it was."), std::string::npos) << text;
+        EXPECT_EQ(text.find("New waypoints"), std::string::npos) << text;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    const std::string json = Run("--leg 2 --population 6 --slider 100 --seed 2 --iterations 0 --json");
+    EXPECT_NE(json.find("\"betterRouteFound\": false"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"waypoints\": []"), std::string::npos) << json;
+}
+
+// The sample passage of the report: San Francisco to Hawaii, leg 4, on the real charts.
+TEST(OptimiseCommandRealData, NeverOffersAWorseRoute)
+{
+    const std::string share = TSR2_SHARE_DIR;
+    const std::string file = share + "/Sample Passages/San Francisco to Hawaii.TR2";
+    if (!std::filesystem::exists(share + "/Pilot Chart Data/0101.pch") || !std::filesystem::exists(file))
+        GTEST_SKIP() << "pilot charts or sample passages not built";
+    setenv("TSR2_DATA_DIR", share.c_str(), 1);  // the other cases point it at their own charts
+    const std::string out = ::testing::TempDir() + "sf-hawaii-optimised.tr2";
+    std::filesystem::remove(out);
+    for (const char* options : {"--population 5 --iterations 5 --seed 2", "--iterations 0 --seed 2"}) {
+        SCOPED_TRACE(options);
+        const auto r = RunTsr2("optimise \"" + file + "\" --leg 4 --json " + options + " --out \"" + out + "\"");
+        ASSERT_EQ(r.status, 0) << r.out;
+        const bool better = r.out.find("\"betterRouteFound\": true") != std::string::npos;
+        // The number that follows `key` in the output.
+        auto number = [&](const std::string& key) {
+            const auto at = r.out.find(key);
+            EXPECT_NE(at, std::string::npos) << key << "\n" << r.out;
+            return at == std::string::npos ? 0.0 : std::stod(r.out.substr(at + key.size()));
+        };
+        const double reference = number("\"reference\": {\"valid\": true, \"score\": ");
+        if (better) {
+            EXPECT_LT(number("\"result\": {\"valid\": true, \"score\": "), reference) << r.out;
+            EXPECT_TRUE(std::filesystem::exists(out));
+        } else {
+            EXPECT_NE(r.out.find("\"out\": null"), std::string::npos) << r.out;
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+        std::filesystem::remove(out);
+    }
 }
 
 TEST_F(OptimiseCommand, BadInput)

@@ -1,9 +1,11 @@
 // The route optimiser on synthetic pilot charts (where the better route is known) and,
 // for plausibility, on the program's real pilot charts when they have been built.
+#include "climate/LandCheck.h"
 #include "climate/RouteOptimiser.h"
 #include "navigation/Geodesy.h"
 #include "navigation/Units.h"
 #include "passage/Passage.h"
+#include "passage/PassageFile.h"
 #include "tests/optimiser/OptimiserWorld.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +133,35 @@ TEST(OptimiserParameters, NamesFormatsAndCodes)
     for (int code : {OP_DewPoint, OP_HeavyIcing, OP_LightIcing}) {
         EXPECT_FALSE(HasMeasure(code));
         EXPECT_EQ(FormatOptimisationValue(code, 0), "No Data");
+    }
+}
+
+TEST(OptimiserParameters, FiguresInTheUsersUnits)
+{
+    UnitSettings metric;
+    metric.SpeedUnits = 2;
+    metric.WaveHeightUnits = 1;
+    metric.TemperatureUnits = 1;
+    metric.PressureUnits = 1;
+    UnitSettings ms;
+    ms.SpeedUnits = 1;
+    struct Case {
+        int code;
+        float value;
+        const UnitSettings& units;
+        const char* text;
+    };
+    const UnitSettings plain;
+    const Case cases[] = {
+        {OP_PassageTime, 4.5f, metric, "4.50 Days"},     {OP_MeanWindSpeed, 10, metric, "18.52 km/h"},
+        {OP_MeanWindSpeed, 10, ms, "5.14 m/s"},          {OP_MeanWindSpeed, 10, plain, "10.00 Knots"},
+        {OP_WaveHeight, 10, metric, "3.05 Meters"},      {OP_WaveHeight, 10, plain, "10.00 Feet"},
+        {OP_SeaTemperature, 212, metric, "100.00 C"},    {OP_AirTemperature, 50, plain, "50.00 F"},
+        {OP_Pressure, 1013.25f, metric, "1013.25 hPa"},  {OP_Gales, 2.5f, metric, "2.50 %"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatOptimisationValue(c.code, c.value, c.units), c.text);
     }
 }
 
@@ -729,6 +760,169 @@ TEST(OptimiserWriteBack, NewWaypointsInGeneOrderBetweenTheLegsEnds)
 }
 
 // ------------------------------------------------------------------------------------
+// What a run offers: never a route that scores worse than the leg as it is
+
+TEST(OptimiserOffer, NothingWorseThanTheUnoptimisedLegIsOffered)
+{
+    struct Case {
+        const char* name;
+        int slider;
+        int iterations;
+        bool better;  // known in advance in the band world
+    };
+    // On the equator the leg is already as smooth as any route: all weight on the wave
+    // height leaves nothing better (every route scores 100 or more), whatever the run.
+    // All weight on the time: the fast band north of 1 N beats the leg.
+    const Case cases[] = {
+        {"waves only, no generations", 100, 0, false},
+        {"waves only", 100, 4, false},
+        {"time only", -100, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BandWorld w;
+        RecordingObserver obs;
+        obs.choices.Slider = c.slider;
+        ASSERT_EQ(w.Run(Params(3, 6, c.iterations, 2), obs), OptimiserOutcome::Finished);
+        EXPECT_NEAR(w.opt.ReferenceScore(), 100, 1e-3);
+        EXPECT_EQ(w.opt.FoundBetterRoute(), c.better);
+        if (!c.better) {
+            EXPECT_TRUE(w.opt.Offered().empty());
+            EXPECT_GE(w.opt.OfferedScore(), w.opt.ReferenceScore());
+            // Candidate 0 of the first generation is the widest ellipse, far worse.
+            continue;
+        }
+        ASSERT_EQ(w.opt.Offered().size(), 3u);
+        EXPECT_LT(w.opt.OfferedScore(), w.opt.ReferenceScore());
+        // The offered figures are those of the offered route sailed again.
+        LegMeasures again;
+        ASSERT_TRUE(w.opt.Simulate(w.opt.BestRoute(), again));
+        EXPECT_EQ(again.PassageTime, w.opt.OfferedMeasures().PassageTime);
+        EXPECT_EQ(again.WaveHeight, w.opt.OfferedMeasures().WaveHeight);
+        EXPECT_EQ(w.opt.BestRoute().front().Lon, -40);
+        EXPECT_EQ(w.opt.BestRoute().back().Lon, -30);
+    }
+}
+
+TEST(OptimiserOffer, StoppedRunOffersOnlyABetterRoute)
+{
+    BandWorld w;
+    RecordingObserver obs;
+    obs.choices.Slider = 100;
+    obs.stopAt = 0;  // before the first generation: only the initial population was sailed
+    ASSERT_EQ(w.Run(Params(2, 10, 5, 3), obs), OptimiserOutcome::Stopped);
+    EXPECT_FALSE(w.opt.FoundBetterRoute());
+    EXPECT_TRUE(w.opt.Offered().empty());
+}
+
+// ------------------------------------------------------------------------------------
+// A leg later in a dated passage is sailed when the passage reaches it
+
+// January: 14 kn everywhere (5 knots for the force profile), 2 ft seas. Later months: the
+// band world, fast north of 1 N. The month decides the result.
+class MonthlySource final : public CellSource {
+public:
+    const PilotChartCell& Read(int, int month, double lon, double lat) override
+    {
+        (void)lon;
+        if (month == 1) {
+            cell_ = SeaCell(0, 14);
+            cell_.WaveHeight = 200;
+        } else {
+            cell_ = BandCell(lat);
+        }
+        return cell_;
+    }
+
+private:
+    PilotChartCell cell_{};
+};
+
+// The leg of records [first, last] in the simulator's point list, as the optimiser measures it.
+LegMeasures MeasurePassageLeg(const PassageSimulator& sim, std::size_t first, std::size_t last)
+{
+    std::vector<std::size_t> passagePoints;
+    for (std::size_t i = 0; i < sim.Count(); ++i)
+        if (sim.Points()[i].Kind == PK_Passage) passagePoints.push_back(i);
+    EXPECT_GT(passagePoints.size(), last);
+    const auto& pts = sim.Points();
+    return MeasureLeg(std::span<const SimulationPoint>(pts).subspan(
+        passagePoints[first], passagePoints[last] - passagePoints[first] + 1));
+}
+
+TEST(OptimiserDatedPassage, LaterLegSailedWhenThePassageReachesIt)
+{
+    MonthlySource source;
+    PassageSimulator sim(source);
+    RouteOptimiser opt(sim);
+    const SimulationSettings settings = TestSettings(1);  // the main window shows January
+    PassageData passage;
+    passage.Profile = ForceProfile();
+    passage.Waypoints = {Waypoint(0, -50, 1), Waypoint(0, -40, 2), Waypoint(0, -30, 3)};
+    // Leaves 20 January; 600 NM at 5 knots reach waypoint 2 on 25 January, which holds
+    // the boat 10 days: the leg from it starts on 4 February. Its first segment is still
+    // read in January (the month in force on arrival), the rest in February.
+    passage.Waypoints[0].DateType = DT_Departure;
+    passage.Waypoints[0].Date = EncodeDate(2025, 1, 20);
+    passage.Waypoints[1].DateType = DT_DelayTime;
+    passage.Waypoints[1].Time = 10;
+    passage.SyncCount();
+
+    std::string error;
+    const auto timing = PassageTimingAt(passage, 1, sim, settings, error);
+    ASSERT_TRUE(timing) << error;
+    EXPECT_EQ(timing->Month, 1);
+    EXPECT_NEAR(timing->Left, EncodeDate(2025, 2, 4), 1e-6);
+    // The first record, a passage without a date: nothing to set.
+    EXPECT_FALSE(PassageTimingAt(passage, 0, sim, settings, error));
+    PassageData undated = passage;
+    undated.Waypoints[0].DateType = DT_None;
+    EXPECT_FALSE(PassageTimingAt(undated, 1, sim, settings, error));
+    EXPECT_TRUE(error.empty());
+
+    ASSERT_TRUE(sim.SimulatePassage(passage, settings).empty());
+    const LegMeasures before = MeasurePassageLeg(sim, 1, 2);
+
+    RecordingObserver obs;
+    obs.choices.Slider = -100;  // time only
+    OptimiserParameters params = Params(2, 10, 5, 7);
+    params.Timing = timing;
+    ASSERT_EQ(opt.Run(passage.Waypoints[1], passage.Waypoints[2], params, passage.Profile, settings, obs),
+              OptimiserOutcome::Finished);
+    // The unoptimised leg as the passage sails it, not in January throughout.
+    EXPECT_NEAR(opt.ReferenceMeasures().PassageTime, before.PassageTime, 1e-9);
+    EXPECT_FLOAT_EQ(opt.ReferenceMeasures().WaveHeight, before.WaveHeight);
+    EXPECT_GT(before.WaveHeight, 2.5f);  // mostly February seas
+    ASSERT_TRUE(opt.FoundBetterRoute());
+
+    // Written into the passage, the leg sails in the time the optimiser showed.
+    PassageWorkspace ws;
+    ws.AddPassage(std::make_unique<PassageData>(passage));
+    ASSERT_TRUE(InsertOptimisedWaypoints(ws, 2, opt.Offered()));
+    ASSERT_TRUE(sim.SimulatePassage(*ws.Active(), settings).empty());
+    const LegMeasures after = MeasurePassageLeg(sim, 1, 4);
+    // Positions pass through the map's unit (1/5,400,000 degree) on the way in.
+    EXPECT_NEAR(after.PassageTime, opt.OfferedMeasures().PassageTime, 1e-6);
+    EXPECT_NEAR(after.WaveHeight, opt.OfferedMeasures().WaveHeight, 1e-4);
+    EXPECT_LT(after.PassageTime, before.PassageTime);
+}
+
+TEST(OptimiserDatedPassage, PassageThatCannotReachTheLegIsReported)
+{
+    FunctionSource source{[](int, double lon, double lat) { return lon < -45 ? LandCell() : BandCell(lat); }};
+    PassageSimulator sim(source);
+    PassageData passage;
+    passage.Profile = ForceProfile();
+    passage.Waypoints = {Waypoint(0, -50, 1), Waypoint(0, -40, 2), Waypoint(0, -30, 3)};
+    passage.Waypoints[0].DateType = DT_Departure;
+    passage.Waypoints[0].Date = EncodeDate(2025, 1, 20);
+    passage.SyncCount();
+    std::string error;
+    EXPECT_FALSE(PassageTimingAt(passage, 1, sim, TestSettings(1), error));
+    EXPECT_NE(error.find("as far as waypoint 2"), std::string::npos) << error;
+}
+
+// ------------------------------------------------------------------------------------
 // Real pilot charts, when built
 
 TEST(OptimiserRealData, TradeWindLegIsPlausible)
@@ -761,5 +955,74 @@ TEST(OptimiserRealData, TradeWindLegIsPlausible)
     }
 }
 
+TEST(OptimiserRealData, PanamaToMarquesasLegSixSailsInMarch)
+{
+    const std::string share = TSR2_SHARE_DIR;
+    const std::string folder = share + "/Pilot Chart Data/";
+    const std::string file = share + "/Sample Passages/Panama to the Marquesas.TR2";
+    if (!std::filesystem::exists(folder + "0101.pch") || !std::filesystem::exists(file))
+        GTEST_SKIP() << "pilot charts or sample passages not built";
+    std::string error;
+    auto passage = ReadPassageFile(file, error, nullptr, share, 0);
+    ASSERT_TRUE(passage) << error;
+    auto source = MakePilotChartSource(folder);
+    PassageSimulator sim(*source);
+    SimulationSettings s = TestSettings(1);  // the main window on January
+    s.UseCurrents = true;
+    ASSERT_TRUE(sim.SimulatePassage(*passage, s).empty());
+    const std::size_t first = static_cast<std::size_t>(IndexOfWaypoint(*passage, 6));
+    const LegMeasures leg = MeasurePassageLeg(sim, first, first + 1);
+
+    const auto timing = PassageTimingAt(*passage, first, sim, s, error);
+    ASSERT_TRUE(timing) << error;
+    EXPECT_EQ(timing->Month, 3);
+    RouteOptimiser opt(sim);
+    RecordingObserver obs;
+    OptimiserParameters params = Params(2, 2, 0, 1);
+    params.Timing = timing;
+    ASSERT_EQ(opt.Run(passage->Waypoints[first], passage->Waypoints[first + 1], params, passage->Profile, s, obs),
+              OptimiserOutcome::Finished);
+    EXPECT_NEAR(opt.ReferenceMeasures().PassageTime, leg.PassageTime, 1e-9);
+    EXPECT_FLOAT_EQ(opt.ReferenceMeasures().WaveHeight, leg.WaveHeight);
+}
+
 }  // namespace
 }  // namespace tsr2
+
+// With the land option, no route that crosses land is ever scored or offered: here an
+// island lies across the straight leg, so the leg as it is cannot be sailed either.
+TEST(OptimiserLand, CandidatesThatCrossLandAreNeverSailable)
+{
+    const LandIndex island({LandPolygon{{{-36.0, -0.6, -34.0, -0.6, -34.0, 0.6, -36.0, 0.6}}}});
+    BandWorld w;
+    FixedChoicesObserver obs;
+    OptimiserParameters p = Params(3, 20, 8, 5);
+    p.RejectLandCrossings = &island;
+    ASSERT_EQ(w.Run(p, obs), OptimiserOutcome::Finished);
+    auto crosses = [&](std::span<const Gene> genes) {
+        LandCrossing c;
+        for (std::size_t i = 0; i + 1 < genes.size(); ++i)
+            if (CheckLegForLand(genes[i].Lat, genes[i].Lon, genes[i + 1].Lat, genes[i + 1].Lon, island,
+                                w.settings.GCResolution, c))
+                return true;
+        return false;
+    };
+    int valid = 0;
+    for (int i = 0; i < w.opt.PopulationSize(); ++i) {
+        if (!w.opt.Score(i).Valid) continue;
+        ++valid;
+        EXPECT_FALSE(crosses(w.opt.Candidate(i))) << "candidate " << i;
+    }
+    EXPECT_GT(valid, 0);
+    ASSERT_TRUE(w.opt.FoundBetterRoute());  // any sailable route beats an unsailable leg
+    std::vector<Gene> offered;
+    offered.push_back({w.a.Lat, w.a.Lon});
+    for (const Gene& g : w.opt.Offered()) offered.push_back(g);
+    offered.push_back({w.b.Lat, w.b.Lon});
+    EXPECT_FALSE(crosses(offered));
+
+    // The same run without the option is free to keep the straight line's neighbourhood.
+    OptimiserParameters off = Params(3, 20, 8, 5);
+    ASSERT_EQ(w.Run(off, obs), OptimiserOutcome::Finished);
+    EXPECT_TRUE(w.opt.Score(0).Valid);
+}

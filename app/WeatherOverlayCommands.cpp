@@ -1,0 +1,132 @@
+#include "app/WeatherOverlayCommands.h"
+
+#include "app/MapView.h"
+#include "app/ThematicLegend.h"
+#include "app/UiPrompts.h"
+#include "app/core/Settings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProgressBar>
+
+namespace tsr2::app {
+
+WeatherOverlayCommands::WeatherOverlayCommands(tsr2::MapView* map, UiPrompts& prompts, QWidget* owner,
+                                               std::function<int()> month, const QString& programFolder,
+                                               QObject* parent)
+    : QObject(parent), map_(map), prompts_(prompts), owner_(owner), month_(std::move(month))
+{
+    QString folder = programFolder;
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    thematic_ = std::make_unique<tsr2::ThematicMap>(map, folder, (folder + QStringLiteral("Pilot Chart Data/")).toStdString());
+    overlays_.options = [this]() { return tsr2::WeatherOverlayOptions::FromSettings(month_ ? month_() : 1); };
+    legend_ = new ThematicLegend(prompts_, owner);
+    legend_->readPlacement();
+    legend_->reclassify = [this]() {
+        thematic_->setColours(legend_->minColour(), legend_->maxColour());
+        thematic_->classify();
+        legend_->setLines(thematic_->legend());
+    };
+    wait_ = new OverlayWaitWindow(owner);
+}
+
+WeatherOverlayCommands::~WeatherOverlayCommands()
+{
+    delete wait_;
+    delete legend_;
+}
+
+ThematicLegend* WeatherOverlayCommands::legend() const { return legend_; }
+OverlayWaitWindow* WeatherOverlayCommands::waitWindow() const { return wait_; }
+
+void WeatherOverlayCommands::Build()
+{
+    if (!map_) return;
+    const int month = month_ ? month_() : 1;
+    waitShown_ = false;
+    QElapsedTimer clock;
+    clock.start();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    wait_->progressBar()->setValue(0);
+    // The progress window only appears when the build is slow enough to be seen.
+    auto progress = [this, &clock](int percent) {
+        if (!waitShown_ && clock.elapsed() >= waitDelayMs) {
+            waitShown_ = true;
+            wait_->showOver(owner_);
+        }
+        if (waitShown_) {
+            wait_->progressBar()->setValue(percent);
+            wait_->repaint();
+        }
+    };
+    thematic_->setUnits(tsr2::Settings.Units);
+    thematic_->setColours(legend_->minColour(), legend_->maxColour());
+    try {
+        thematic_->build(code_, month, progress);
+        legend_->setLines(thematic_->legend());
+        legend_->show();
+    } catch (const std::exception& e) {
+        wait_->hide();
+        QGuiApplication::restoreOverrideCursor();
+        prompts_.Error(e.what());
+        Remove();
+        return;
+    }
+    wait_->hide();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void WeatherOverlayCommands::Remove()
+{
+    thematic_->remove();
+    legend_->hide();
+    if (on_) {
+        on_ = false;
+        emit overlayChanged(false);
+    }
+}
+
+bool WeatherOverlayCommands::toggleOverlay()
+{
+    if (on_) {
+        Remove();
+        return false;
+    }
+    on_ = true;
+    emit overlayChanged(true);
+    Build();
+    return on_;
+}
+
+void WeatherOverlayCommands::chooseParameter(int code)
+{
+    if (!tsr2::FindThematicParameter(code)) return;
+    code_ = code;
+    if (!on_) {
+        on_ = true;
+        emit overlayChanged(true);
+    }
+    Build();
+}
+
+void WeatherOverlayCommands::monthChanged()
+{
+    if (on_) Build();
+}
+
+void WeatherOverlayCommands::setWindShown(bool on)
+{
+    overlays_.windShown = on;
+    if (map_) map_->update();
+}
+
+void WeatherOverlayCommands::setCurrentShown(bool on)
+{
+    overlays_.currentShown = on;
+    if (map_) map_->update();
+}
+
+void WeatherOverlayCommands::drawOverlays(QPainter& p, tsr2::MapView& map) { overlays_.draw(p, map); }
+
+}  // namespace tsr2::app

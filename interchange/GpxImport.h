@@ -1,0 +1,81 @@
+// Routes from GPX files written by chart plotters, phone apps and other planners:
+// a route (rte/rtept) becomes a passage; a file without routes gives its track
+// (thinned to a number of points a passage can be planned with) or its waypoints in
+// file order. Point names and descriptions go into the notes.
+#pragma once
+
+#include "passage/PassageRecords.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tsr2 {
+
+class PassageWorkspace;
+
+inline constexpr const char* GpxImportDialogTitle = "Import GPX File";
+inline constexpr const char* GpxImportFileFilter = "GPX Files (*.gpx)|*.GPX";
+// Larger files are refused before they are read: a route for planning is far smaller.
+inline constexpr std::size_t MaxGpxFileBytes = 64u * 1024u * 1024u;
+// A track is thinned until it has at most this many points.
+inline constexpr std::size_t MaxTrackPoints = 250;
+
+struct GpxPoint {
+    double lat = 0, lon = 0;
+    std::string name, desc;  // UTF-8
+};
+
+// One route, one track (its segments joined) or the file's waypoints.
+struct GpxPointList {
+    enum class Kind { Route, Track, Waypoints } kind = Kind::Route;
+    std::string name, desc;
+    std::vector<GpxPoint> points;
+};
+
+struct GpxContent {
+    std::vector<GpxPointList> routes;
+    std::vector<GpxPointList> tracks;
+    GpxPointList waypoints{GpxPointList::Kind::Waypoints, {}, {}, {}};
+};
+
+// Parses a GPX document (1.0 or 1.1; elements are matched by their local names).
+// "" on success, else the reason (not XML, not GPX, bad coordinates, no points).
+std::string ParseGpx(const QByteArray& bytes, GpxContent& content);
+
+// Reads and parses a file; the error names the file.
+std::string ReadGpxFile(const std::string& path, GpxContent& content);
+
+// What the file offers for import, in choice order: its routes; without routes its
+// tracks; without either its waypoints as one list.
+std::vector<const GpxPointList*> GpxImportChoices(const GpxContent& content);
+
+// A caption for the choice list: "Route 1: Name (12 points)".
+std::string GpxChoiceCaption(const GpxPointList& list, int index);
+
+// Keeps the points that shape a track: the ends, and every point that lies more than
+// a tolerance off the line through its neighbours (Douglas-Peucker), the tolerance
+// growing until at most `maxPoints` remain.
+std::vector<GpxPoint> ThinTrack(const std::vector<GpxPoint>& points, std::size_t maxPoints = MaxTrackPoints);
+
+// The passage records of one list (tracks thinned): waypoints numbered 1, 2, 3 ...,
+// notes "name - desc" in Windows-1252 (a name that is only a number, as our own
+// export writes, is left out).
+std::vector<PassagePoint> GpxListToRecords(const GpxPointList& list);
+
+// Picks one of several choices: given the captions, returns the 0-based index or
+// nullopt for cancel.
+using GpxChooser = std::function<std::optional<int>(const std::vector<std::string>& captions)>;
+
+// The import: reads the file, picks the list (`choice` 0-based when given, else the
+// chooser when there is more than one, else the only one), and opens a new passage
+// with it (description = the list's name and description). "" on success; "cancel"
+// is returned as the empty `*cancelled` flag. On error the workspace is unchanged.
+std::string ImportGpxFile(PassageWorkspace& workspace, const std::string& path, std::optional<int> choice,
+                          const GpxChooser& chooser = {}, bool* cancelled = nullptr);
+
+}  // namespace tsr2
