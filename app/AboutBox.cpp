@@ -1,6 +1,7 @@
 #include "app/AboutBox.h"
 
 #include "app/SplashScreen.h"
+#include "interchange/GpxKmlExport.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -9,7 +10,8 @@
 
 namespace tsr2::app {
 
-const char* const kMakerWebSite = "https://kelpforge.example/tessaroute";
+// One address for the program everywhere: the one the exported files name.
+const char* const kMakerWebSite = tsr2::MakerWebSite;
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
 {
@@ -17,7 +19,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("About Tessaroute 2"));
     auto* lay = new QVBoxLayout(this);
     auto* pic = new QLabel(this);
-    pic->setPixmap(ProgramPicture(QSize(360, 180)));
+    pic->setObjectName(QStringLiteral("lblPicture"));
+    pic->setPixmap(ProgramPicture(QSize(360, 180), devicePixelRatioF()));
     lay->addWidget(pic);
     version_ = new QLabel(QStringLiteral("Version: ") + ProgramVersion(), this);
     version_->setObjectName(QStringLiteral("lblVersion"));

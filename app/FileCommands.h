@@ -71,7 +71,8 @@ public:
     bool Close();
     // The close query: false when the user cancelled.
     bool ExitCheck();
-    // Command line, recent files, a second start: open one file.
+    // Command line, recent files, a second start, a dropped file: open one file
+    // (or bring its tab forward when it is open already).
     bool OpenFile(const QString& path);
 
     // PassageCommandHost

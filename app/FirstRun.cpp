@@ -13,11 +13,22 @@
 
 namespace tsr2::app {
 
-const char* const kFirstRunMessage =
-    "This is the first time that this copy of Tessaroute 2 (TSR2) has been run from this Windows User "
-    "account.  TSR2 will now copy the sample passage files and the locations database to your personal "
-    "directory ('My Passages').  If this is an upgraded installation, you may want to manually copy your "
-    "passage files and vessel profiles to this new directory.  ";
+std::string FirstRunMessage(const std::string& myPassagesFolder)
+{
+    return "This is the first time that this copy of Tessaroute 2 (TSR2) has been run from this user "
+           "account.  TSR2 will now copy the sample passage files and the locations database to your personal "
+           "directory ('My Passages': " +
+           myPassagesFolder +
+           ").  If this is an upgraded installation, you may want to manually copy your passage files and "
+           "vessel profiles to this new directory.  ";
+}
+
+std::string MyPassagesFolder(const std::string& documentsFolder)
+{
+    std::string docs = documentsFolder;
+    while (docs.size() > 1 && docs.back() == '/') docs.pop_back();
+    return docs + "/My Passages";
+}
 
 namespace {
 
@@ -65,12 +76,9 @@ bool IsFirstRun()
 
 void RunFirstRunSetup(UiPrompts& prompts, const FirstRunFolders& folders)
 {
-    prompts.Information(kFirstRunMessage);
+    const std::string myPassages = MyPassagesFolder(folders.documentsFolder);
+    prompts.Information(FirstRunMessage(myPassages));
     tsr2::WriteString("AppDataPath", folders.userDataFolder);
-
-    std::string docs = folders.documentsFolder;
-    while (docs.size() > 1 && docs.back() == '/') docs.pop_back();
-    const std::string myPassages = docs + "/My Passages";
     if (const int err = MakePath(myPassages); err != 0) {
         prompts.Plain("New directory \"" + myPassages + "\" add failed with error : " + std::to_string(err));
         return;

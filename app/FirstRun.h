@@ -23,6 +23,10 @@ struct FirstRunFolders {
 // failure is reported with its message and the set-up goes on.
 void RunFirstRunSetup(UiPrompts& prompts, const FirstRunFolders& folders);
 
-extern const char* const kFirstRunMessage;
+// The first-run message, naming the real place of "My Passages".
+std::string FirstRunMessage(const std::string& myPassagesFolder);
+
+// The "My Passages" folder inside a documents folder (no trailing '/').
+std::string MyPassagesFolder(const std::string& documentsFolder);
 
 }  // namespace tsr2::app

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QPixmap>
 #include <QScreen>
 #include <QFileInfo>
@@ -120,6 +121,9 @@ int RunGui(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tsr2"));
     QApplication::setApplicationVersion(ProgramVersion());
+    // The desktop matches the window to its launcher and file types by this name.
+    QApplication::setDesktopFileName(QStringLiteral("org.tessaroute.tsr2"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.tessaroute.tsr2.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
 
     SplashScreen splash;

@@ -44,13 +44,12 @@ tsr2::MapHost::SimulationOutcome MainMapHost::simulateActive()
         // The data files will not mend themselves before the next paint.
         tsr2::ProgramSimulator().SimulationCurrent = true;
     }
-    ir_.NoteSimulation(!out.error.isEmpty());
     return out;
 }
 
 bool MainMapHost::lastSimulationFailed() const
 {
-    return ir_.LastSimulationFailed();
+    return InstantReportWindow::LastSimulationFailed();
 }
 
 std::vector<tsr2::TrackPoint> MainMapHost::trackPoints() const
@@ -104,6 +103,12 @@ tsr2::TrackScale MainMapHost::trackScale() const
     s.end = ir_.MaxColor();
     s.temperatureUnits = tsr2::Settings.Units.TemperatureUnits;
     return s;
+}
+
+std::vector<QRect> MainMapHost::windowsOverMap() const
+{
+    if (!ir_.isVisible()) return {};
+    return {ir_.frameGeometry()};
 }
 
 void MainMapHost::refreshInstantReport()

@@ -34,6 +34,7 @@ public:
     std::vector<tsr2::NoonMark> noonPositions() const override;
     bool instantReportVisible() const override;
     tsr2::TrackScale trackScale() const override;
+    std::vector<QRect> windowsOverMap() const override;
     void refreshInstantReport() override;
     bool locationsBrowserVisible() const override;
     std::vector<bool> wantedLocationClasses() const override;

@@ -8,6 +8,7 @@
 #include "app/WaypointCommands.h"
 #include "app/FileCommands.h"
 #include "app/FirstRun.h"
+#include "app/HelpController.h"
 #include "app/MainMapHost.h"
 #include "locations/LocationCommands.h"
 #include "app/MapModes.h"
@@ -56,6 +57,7 @@
 #include <QSignalBlocker>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -115,7 +117,10 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
         move(g.center() - QPoint(width() / 2, height() / 2));
     }
     magVarDate_ = QDate::currentDate();
-    helpFile_ = Q(tsr2::ProgramPath("TSR2.chm"));
+    help_ = new HelpController(*prompts_, this);
+    HelpController::SetInstance(help_);
+    helpFile_ = HelpController::HelpFilePath();
+    help_->HelpFileFound();
 
     recent_ = new RecentFiles(this);
     files_ = new FileCommands(ws_, *prompts_, *recent_, this);
@@ -250,9 +255,32 @@ MainWindow::~MainWindow()
     delete planning_;  // it listens to the workspace, a member that goes before the children
     planning_ = nullptr;
     ws_.Unsubscribe(observerId_);
-    // These observe the workspace, which goes before the window's children.
+    TearDownViews();
+}
+
+void MainWindow::TearDownViews()
+{
+    // Who outlives whom: the workspace, the prompts and the map host are this window's
+    // own members and outlive everything that refers to them. Those users are Qt
+    // children, which Qt would delete only after the members are gone, so they are
+    // deleted here first, users before what they use: the map controller (it calls the
+    // map host and observes the workspace; the maps themselves outlive it), then the
+    // map host (it reads the instant report), then the instant report and the command
+    // controllers.
+    delete modes_;
+    modes_ = nullptr;
+    host_.reset();
+    delete ir_;
+    ir_ = nullptr;
+    delete exchange_;
+    exchange_ = nullptr;
+    delete files_;
+    files_ = nullptr;
+    // The undo stacks and the title marks observe the workspace too.
     delete undo_;
+    undo_ = nullptr;
     delete marks_;
+    marks_ = nullptr;
 }
 
 QAction* MainWindow::Add(const QString& name, const QString& text, const QKeySequence& key, const QString& icon)
@@ -348,8 +376,10 @@ void MainWindow::BuildActions()
         projectionMenuGroup_->addAction(a);
     }
     // Help
-    connect(Add("miHelpContents", "Contents..."), &QAction::triggered, this, &MainWindow::HelpContents);
-    Add("miAreaWeather", "Area Weather Summaries...");
+    connect(Add("miHelpContents", "Contents...", QKeySequence::HelpContents), &QAction::triggered, this,
+            &MainWindow::HelpContents);
+    connect(Add("miAreaWeather", "Area Weather Summaries..."), &QAction::triggered, help_,
+            [this]() { help_->ShowContext(helpcontext::AreaWeatherSummaries); });
     Add("miCheckUpdate", "Check Web For TSR2 Update...");
     connect(Add("miWeb", "Kelpforge on the &Web"), &QAction::triggered, this, &MainWindow::OpenWebSite);
     connect(Add("miAbout", "&About"), &QAction::triggered, this, &MainWindow::About);
@@ -413,7 +443,7 @@ void MainWindow::BuildActions()
              "tbCurrentRose", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
              "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
              "tbSpherical", "tbMercator", "tbCartesian"});
-    actions_["miHelpContents"]->setEnabled(QFileInfo::exists(helpFile_));
+    actions_["miAreaWeather"]->setEnabled(true);
 }
 
 void MainWindow::BuildMenus()
@@ -599,7 +629,7 @@ void MainWindow::BuildLeftPanel()
     globe_->setProjection(tsr2::MapProjectionKind::Spherical);
     globe_->setInteractive(false);
     globe_->setFocusPolicy(Qt::NoFocus);
-    v->addWidget(globe_);
+    v->addWidget(globe_, 0, Qt::AlignHCenter);
 
     auto* scroll = new QScrollArea(leftPanel_);
     scroll->setObjectName(QStringLiteral("sbWeather"));
@@ -607,7 +637,6 @@ void MainWindow::BuildLeftPanel()
     scroll->setFrameShape(QFrame::NoFrame);
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("pnlWeather"));
-    panel->setMinimumHeight(530);
     // A narrow panel: the small face of the original layout keeps the longest caption on one line.
     QFont small = panel->font();
     small.setPixelSize(11);
@@ -615,6 +644,8 @@ void MainWindow::BuildLeftPanel()
     auto* pv = new QVBoxLayout(panel);
     pv->setContentsMargins(3, 2, 3, 2);
     pv->setSpacing(1);
+    // Never squeezed below its lines: a short window scrolls the panel instead of cutting them.
+    pv->setSizeConstraint(QLayout::SetMinimumSize);
     auto caption = [panel, pv](const QString& text, const QString& name) {
         auto* l = new QLabel(text, panel);
         l->setObjectName(name);
@@ -667,6 +698,9 @@ void MainWindow::BuildLeftPanel()
     scroll->setWidget(panel);
     scroll->setWidgetResizable(true);
     v->addWidget(scroll, 1);
+    // Wide enough for the longest line beside the scroll bar a short window brings.
+    const int needed = panel->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 2;
+    leftPanel_->setFixedWidth(std::max(113, needed));
 }
 
 void MainWindow::BuildStatusBar()
@@ -1112,11 +1146,7 @@ void MainWindow::OpenWebSite()
 
 void MainWindow::HelpContents()
 {
-    if (!QFileInfo::exists(helpFile_)) {
-        prompts_->Plain("Help file not found\r" + helpFile_.toStdString());
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_));
+    help_->ShowContents();
 }
 
 bool MainWindow::HandleKey(QKeyEvent* ke)

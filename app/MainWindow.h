@@ -40,6 +40,7 @@ class PassageDocumentMarks;
 class PassageUndo;
 class WaypointCommands;
 class FileCommands;
+class HelpController;
 class MainMapHost;
 class MonthControl;
 class PassageTabs;
@@ -172,10 +173,12 @@ private:
     void DeleteWaypointCommand();
     void PanByKey(int dLat, int dLon);
     void BuildMap();
+    void TearDownViews();
     void About();
     void OpenWebSite();
     void HelpContents();
 
+    // Outlive every child that refers to them; TearDownViews() deletes those first.
     tsr2::PassageWorkspace ws_;
     std::unique_ptr<WidgetPrompts> ownPrompts_;
     UiPrompts* prompts_ = nullptr;
@@ -223,6 +226,7 @@ private:
     QDate magVarDate_;
     QString commandLineFile_;
     QString helpFile_;
+    HelpController* help_ = nullptr;
     QString lastReport_ = QStringLiteral("Passage Summary");
     bool overlayOn_ = false;
     bool locationsShown_ = false;

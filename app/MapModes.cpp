@@ -1,5 +1,6 @@
 #include "app/MapModes.h"
 
+#include "app/MapOutline.h"
 #include "app/MapSymbols.h"
 #include "app/PassageLayers.h"
 #include "passage/Passage.h"
@@ -27,6 +28,12 @@ QString MapHost::dateTimeText(double dt) const
     QDateTime t = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(std::llround(dt * 86400000.0)));
     QLocale l;
     return l.toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') + l.toString(t.time(), QLocale::LongFormat);
+}
+
+QString MapHost::dateText(double dt) const
+{
+    const QDateTime t = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(std::llround(dt * 86400000.0)));
+    return QLocale().toString(t.date(), QLocale::ShortFormat);
 }
 
 MapColours MapColours::FromSettings(const SettingsRecord& s)
@@ -95,6 +102,7 @@ MapModes::MapModes(MapView* world, MapView* overview, PassageWorkspace* ws, MapH
     np.titleFont = QFont(QStringLiteral("MS Sans Serif"));
     np.titleSize = 0;
     np.titleColour = Qt::black;
+    np.outline = Qt::white;
     actualNP_ = world_->addPresenter(np);
 
     passages_ = std::make_unique<PassageLayers>(world_, ws_, actualNP_);
@@ -414,6 +422,8 @@ void MapModes::rebuildNoonLayer()
             }
             if (!r.warning.isEmpty()) host_->warning(r.warning);
         }
+        // Noon positions of a run that failed part-way belong to no passage.
+        if (host_->lastSimulationFailed()) return;
         layer = world_->addLayer(name);
         layer->setAnimated(false);
         MapPresenter pr;
@@ -422,15 +432,14 @@ void MapModes::rebuildNoonLayer()
         pr.size = 8;
         pr.pen = QPen(QColor(192, 192, 192));
         pr.brush = QBrush(Qt::black);
-        pr.titleFont = QFont(QStringLiteral("MS Sans Serif"));
-        pr.titleSize = 0;
-        pr.titleColour = Qt::black;
         layer->addPresenter(pr);
+        // Markers only: their dates are written by the paint hook, which leaves out the
+        // ones that would overlap (slow legs put many noons close together).
         for (const NoonMark& m : host_->noonPositions()) {
             MapPointObject o;
             o.lat = m.lat;
             o.lon = m.lon;
-            o.title = host_->dateTimeText(m.dateTime);
+            o.value = m.dateTime;
             o.presenter = 1;
             o.tag = kNoonPositionTag;
             layer->addPoint(o);
@@ -478,6 +487,13 @@ void MapModes::renderHook(QPainter& p)
 void MapModes::DrawPassages(QPainter& p)
 {
     QPen gc(colours_.gcLines, 1);
+    // Each line over a wider one of the contrasting colour, so legs and track stay
+    // visible on any background, the satellite texture included.
+    auto rim = [](const QColor& c, double width) {
+        QColor r = ContrastingColour(c);
+        r.setAlpha(170);
+        return QPen(r, width + 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    };
     p.setPen(gc);
     p.setRenderHint(QPainter::Antialiasing, true);
     const PassageData* active = ws_->Active();
@@ -491,17 +507,24 @@ void MapModes::DrawPassages(QPainter& p)
             track = !host_->lastSimulationFailed();
         }
         if (!track) {
-            p.setPen(gc);
-            for (int j = 0; j + 1 < layer->pointCount(); ++j) {
-                const MapPointObject& a = layer->point(j);
-                const MapPointObject& b = layer->point(j + 1);
-                world_->drawGreatCircle(p, a.lat, a.lon, b.lat, b.lon);
+            for (const QPen& pen : {rim(gc.color(), gc.widthF()), gc}) {
+                p.setPen(pen);
+                for (int j = 0; j + 1 < layer->pointCount(); ++j) {
+                    const MapPointObject& a = layer->point(j);
+                    const MapPointObject& b = layer->point(j + 1);
+                    world_->drawGreatCircle(p, a.lat, a.lon, b.lat, b.lon);
+                }
             }
             continue;
         }
         std::vector<TrackPoint> pts = host_->trackPoints();
         TrackColours tc = ComputeTrackColours(pts, host_->trackScale());
-        for (std::size_t i = 0; i + 1 < pts.size() && i < tc.segments.size(); ++i) {
+        const std::size_t n = std::min(pts.size() ? pts.size() - 1 : 0, tc.segments.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            p.setPen(rim(tc.segments[i], 2));
+            world_->drawStraightLine(p, pts[i].lat, pts[i].lon, pts[i + 1].lat, pts[i + 1].lon);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
             p.setPen(QPen(tc.segments[i], 2));
             world_->drawStraightLine(p, pts[i].lat, pts[i].lon, pts[i + 1].lat, pts[i + 1].lon);
         }
@@ -525,7 +548,10 @@ void MapModes::paintHook(QPainter& p)
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setFont(world_->font());
-    if (gridShown_) DrawGridLabels(p);
+    std::vector<QRectF> labelled;
+    if (gridShown_) labelled = DrawGridLabels(p);
+    DrawNoonLabels(p, labelled);
+    p.setFont(world_->font());
     p.setPen(QPen(colours_.gcLines, 1));
     DrawRubberBand(p);
     DrawScaleBar(p);
@@ -596,11 +622,27 @@ std::vector<GridLabel> MapModes::gridLabels(const QFontMetricsF& fm) const
     // and a longitude label meet, the one nearer the middle of the map wins (latitudes
     // are placed first, as they are written).
     const QRectF map(0, 0, W, H);
-    const double gap = 2;
+    // At least a blank between two labels, so neighbours never read as one.
+    const double gap = std::max(3.0, fm.horizontalAdvance(QLatin1Char(' ')));
+    // On the globe a label must lie on its face whole, clear of the rim: one that runs
+    // over the rim is cut by it or crowds into the labels beside it.
+    auto onGlobe = [&](const QRectF& r) {
+        if (!globe) return true;
+        const QRectF box = r.adjusted(-2, -2, 2, 2);
+        double a, b;
+        for (const QPointF& corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+            if (!m.pixelToPosition(corner, &a, &b)) return false;
+        return true;
+    };
     auto padded = [gap](const QRectF& r) { return r.adjusted(-gap, 0, gap, 0); };
     std::vector<GridLabel> placed;
+    const std::vector<QRectF> covered = coveredAreas();
     auto place = [&](std::vector<Candidate>& list, double stepDegrees) {
-        std::erase_if(list, [&](const Candidate& c) { return !map.contains(c.label.rect); });
+        // Only labels seen whole: a cut label reads as another ("10 N" as "0 N").
+        std::erase_if(list, [&](const Candidate& c) {
+            return !map.contains(c.label.rect) || !onGlobe(c.label.rect) ||
+                   std::any_of(covered.begin(), covered.end(), [&](const QRectF& r) { return r.intersects(c.label.rect); });
+        });
         auto value = [&](const Candidate& c) { return c.label.latitude ? c.label.lat : c.label.lon; };
         auto kept = [&](const Candidate& c, int every) {
             return std::lround(value(c) / stepDegrees) % every == 0;
@@ -630,13 +672,15 @@ std::vector<GridLabel> MapModes::gridLabels(const QFontMetricsF& fm) const
     return placed;
 }
 
-void MapModes::DrawGridLabels(QPainter& p)
+std::vector<QRectF> MapModes::DrawGridLabels(QPainter& p)
 {
     p.setPen(colours_.gridText);
     p.setBackgroundMode(Qt::TransparentMode);
     const QFontMetricsF fm(p.font());
+    std::vector<QRectF> drawn;
     for (const GridLabel& g : gridLabels(fm)) {
         const QPointF at(g.rect.left(), g.rect.top() + fm.ascent());
+        drawn.push_back(g.rect);
         if (colours_.labelHalo) {
             // A ring of the water colour keeps the label readable over land and lines.
             QPainterPath path;
@@ -650,6 +694,73 @@ void MapModes::DrawGridLabels(QPainter& p)
         }
         p.drawText(at, g.text);
     }
+    return drawn;
+}
+
+QFont MapModes::noonLabelFont()
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(11);
+    return f;
+}
+
+std::vector<GridLabel> MapModes::noonLabels(const QFontMetricsF& fm, const std::vector<QRectF>& avoid) const
+{
+    std::vector<GridLabel> out;
+    const MapLayer* layer = world_->layerByName(QStringLiteral("noonpositions"));
+    if (!layer || !layer->isVisible()) return out;
+    const QRectF map(0, 0, world_->width(), world_->height());
+    std::vector<QRectF> taken = avoid;
+    for (const QRectF& c : coveredAreas()) taken.push_back(c);
+    // The markers (8 pixels) are never covered by a label; a label starts 3 pixels
+    // right of its own marker.
+    std::vector<QPointF> at(std::size_t(layer->pointCount()));
+    std::vector<bool> seen(at.size(), false);
+    for (int i = 0; i < layer->pointCount(); ++i) {
+        const MapPointObject& o = layer->point(i);
+        seen[std::size_t(i)] = world_->positionToPixel(o.lat, o.lon, &at[std::size_t(i)]);
+        if (seen[std::size_t(i)]) taken.push_back(QRectF(at[std::size_t(i)] - QPointF(4, 4), QSizeF(8, 8)));
+    }
+    for (int i = 0; i < layer->pointCount(); ++i) {
+        if (!seen[std::size_t(i)]) continue;
+        const MapPointObject& o = layer->point(i);
+        const QString text = host_->dateText(o.value);
+        const QPointF c = at[std::size_t(i)];
+        const QRectF r(c.x() + 7, c.y() - fm.height() / 2, fm.horizontalAdvance(text), fm.height());
+        if (!map.contains(r)) continue;
+        const QRectF padded = r.adjusted(-2, -1, 2, 1);
+        if (std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(padded); })) continue;
+        taken.push_back(r);
+        out.push_back({text, r, false, o.lat, o.lon});
+    }
+    return out;
+}
+
+void MapModes::DrawNoonLabels(QPainter& p, const std::vector<QRectF>& avoid)
+{
+    p.setFont(noonLabelFont());
+    const QFontMetricsF fm(p.font());
+    const std::vector<GridLabel> labels = noonLabels(fm, avoid);
+    p.setPen(Qt::black);
+    for (const GridLabel& g : labels) DrawOutlinedText(p, QPointF(g.rect.left(), g.rect.top() + fm.ascent()), g.text);
+}
+
+QString MapModes::noonHintAt(QPointF pixel) const
+{
+    const MapLayer* layer = world_->layerByName(QStringLiteral("noonpositions"));
+    if (!layer || !layer->isVisible()) return {};
+    // The nearest marker within a few pixels: on a slow leg they lie close together.
+    const MapPointObject* nearest = nullptr;
+    double best = 6.5;
+    for (int i = 0; i < layer->pointCount(); ++i) {
+        const MapPointObject& o = layer->point(i);
+        QPointF c;
+        if (!world_->positionToPixel(o.lat, o.lon, &c)) continue;
+        const double d = std::hypot(c.x() - pixel.x(), c.y() - pixel.y());
+        if (d < best) best = d, nearest = &o;
+    }
+    return nearest ? host_->dateTimeText(nearest->value) : QString();
 }
 
 void MapModes::DrawRubberBand(QPainter& p)
@@ -673,22 +784,65 @@ void MapModes::DrawRubberBand(QPainter& p)
     }
 }
 
+namespace {
+// The scale bar spans one inch of the screen.
+int ScaleBarInch(const MapView& m) { return m.logicalDpiX() > 0 ? m.logicalDpiX() : 96; }
+QString ScaleBarFigure(const MapView& m)
+{
+    return QString::number(std::lround(ScaleBarInch(m) / m.pixelsPerDegree() * 60.0)) + QStringLiteral(" NM");
+}
+}  // namespace
+
+std::vector<QRectF> MapModes::coveredAreas() const
+{
+    std::vector<QRectF> out;
+    const QRectF map(0, 0, world_->width(), world_->height());
+    for (const QRect& g : host_->windowsOverMap()) {
+        const QRectF r = QRectF(QPointF(world_->mapFromGlobal(g.topLeft())), QSizeF(g.size())).intersected(map);
+        if (!r.isEmpty()) out.push_back(r);
+    }
+    return out;
+}
+
+QRectF MapModes::scaleBarRect(const QFontMetricsF& fm) const
+{
+    const int P = ScaleBarInch(*world_);
+    const double W = world_->width(), H = world_->height();
+    // The bar from x0 to x0 + P with its figures centred over both ends.
+    const double left = fm.horizontalAdvance(QStringLiteral("0")) / 2;
+    const double right = fm.horizontalAdvance(ScaleBarFigure(*world_)) / 2;
+    auto box = [&](double x0) { return QRectF(x0 - left, H - 50, P + left + right, 21); };
+    const std::vector<QRectF> covered = coveredAreas();
+    auto free = [&](const QRectF& r) {
+        return std::none_of(covered.begin(), covered.end(), [&](const QRectF& c) { return c.intersects(r); });
+    };
+    QRectF r = box(W - P - 50);
+    if (free(r)) return r;
+    // Leftwards, just clear of each window in the way, until it fits.
+    std::vector<QRectF> byRight = covered;
+    std::sort(byRight.begin(), byRight.end(), [](const QRectF& a, const QRectF& b) { return a.left() > b.left(); });
+    for (const QRectF& c : byRight) {
+        const QRectF moved = box(c.left() - 10 - right - P);
+        if (moved.left() >= 5 && free(moved)) return moved;
+    }
+    return r;
+}
+
 void MapModes::DrawScaleBar(QPainter& p)
 {
-    const int P = world_->logicalDpiX() > 0 ? world_->logicalDpiX() : 96;
-    const int W = world_->width(), H = world_->height();
-    const double nm = P / world_->pixelsPerDegree() * 60.0;
+    const int P = ScaleBarInch(*world_);
     p.setPen(QPen(colours_.scale, 1));
     p.setBackgroundMode(Qt::TransparentMode);
-    QFontMetrics fm = p.fontMetrics();
-    auto centred = [&](int x, int y, const QString& s) {
+    const QFontMetricsF fm(p.font());
+    const QRectF box = scaleBarRect(fm);
+    const double x0 = box.left() + fm.horizontalAdvance(QStringLiteral("0")) / 2, y = box.top();
+    auto centred = [&](double x, const QString& s) {
         p.drawText(QPointF(x - fm.horizontalAdvance(s) / 2.0, y + fm.ascent()), s);
     };
-    centred(W - P - 50, H - 50, QStringLiteral("0"));
-    centred(W - 50, H - 50, QString::number(std::lround(nm)) + QStringLiteral(" NM"));
+    centred(x0, QStringLiteral("0"));
+    centred(x0 + P, ScaleBarFigure(*world_));
     QPolygonF bracket;
-    bracket << QPointF(W - P - 50, H - 34) << QPointF(W - P - 50, H - 30) << QPointF(W - 50, H - 30)
-            << QPointF(W - 50, H - 35);
+    bracket << QPointF(x0, y + 16) << QPointF(x0, y + 20) << QPointF(x0 + P, y + 20) << QPointF(x0 + P, y + 15);
     p.drawPolyline(bracket);
 }
 
@@ -809,6 +963,8 @@ void MapModes::OnMouseMove(const MapMouseEvent& e)
         rubberEnd_ = QPointF(e.lat, e.lon);
         world_->update();
     }
+    const QString hint = noonHintAt(e.pixel);
+    if (world_->toolTip() != hint) world_->setToolTip(hint);
     MapObjectRef over = world_->objectAt(e.pixel);
     world_->setTemporaryCursor(over.isValid() ? Qt::ArrowCursor : (adding_ ? Qt::CrossCursor : Qt::ArrowCursor));
 }

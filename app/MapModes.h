@@ -55,6 +55,9 @@ public:
     virtual bool locationsBrowserVisible() const { return false; }
     virtual std::vector<bool> wantedLocationClasses() const { return {}; }  // 14 entries
     virtual std::vector<LocationMark> readLocations() { return {}; }
+    // windows floating over the map (the instant report), in global screen coordinates:
+    // the scale bar and the labels keep out from under them
+    virtual std::vector<QRect> windowsOverMap() const { return {}; }
     // first step of the render hook: the rose overlays
     virtual void drawOverlays(QPainter&, MapView&) {}
     // messages
@@ -63,6 +66,8 @@ public:
     virtual void error(const QString&) {}
     // short date and long time of a date-time value
     virtual QString dateTimeText(double dateTime) const;
+    // short date of a date-time value
+    virtual QString dateText(double dateTime) const;
 };
 
 inline constexpr const char* kMapLabelHaloSetting = "MapLabelHalo";
@@ -97,8 +102,9 @@ struct GridLabel {
 };
 
 // On the globe, labels are only written where the surface faces the viewer at least
-// this much (the cosine of the angle from the view's centre, about 78 degrees).
-inline constexpr double kGridLabelMinFacing = 0.2;
+// this much (the cosine of the angle from the view's centre, about 72 degrees: at Zoom All the
+// 75-degree labels would crowd the rim).
+inline constexpr double kGridLabelMinFacing = 0.3;
 
 class MapModes : public QObject {
     Q_OBJECT
@@ -115,6 +121,7 @@ public:
     void setColours(const MapColours& colours);
     void setLocationStyles(const std::array<LocationStyle, LocationClassCount>& styles);
     PassageLayers* passageLayers() const { return passages_.get(); }
+    MapHost* host() const { return host_; }
     int actualNoonPresenter() const { return actualNP_; }
     int mapPresenter() const { return mapPresenter_; }
 
@@ -155,6 +162,21 @@ public:
     // another label or sit near the globe's rim.
     std::vector<GridLabel> gridLabels(const QFontMetricsF& fm) const;
 
+    // The labels of the predicted noon positions in view (their dates, right of the
+    // markers), in passage order, leaving out each one that would overlap a label kept
+    // before it, a marker, one of `avoid` or the map's edge. Every marker stays.
+    std::vector<GridLabel> noonLabels(const QFontMetricsF& fm, const std::vector<QRectF>& avoid = {}) const;
+    static QFont noonLabelFont();
+    // The full date and time of the predicted noon position under `pixel`, or "".
+    QString noonHintAt(QPointF pixel) const;
+
+    // The scale bar's box in map pixels (its figures included): the lower right corner,
+    // or, where a window floats over that corner, the nearest free place along the
+    // bottom of the map.
+    QRectF scaleBarRect(const QFontMetricsF& fm) const;
+    // The parts of the map that windows floating over it hide, in map pixels.
+    std::vector<QRectF> coveredAreas() const;
+
     // Draws the hooks into another painter (map images, tests).
     void renderHook(QPainter& p);
     void paintHook(QPainter& p);
@@ -175,7 +197,8 @@ private:
     void OnWheel(int steps);
     void OverviewPaint(QPainter& p);
     void DrawPassages(QPainter& p);
-    void DrawGridLabels(QPainter& p);
+    std::vector<QRectF> DrawGridLabels(QPainter& p);
+    void DrawNoonLabels(QPainter& p, const std::vector<QRectF>& avoid);
     void DrawRubberBand(QPainter& p);
     void DrawScaleBar(QPainter& p);
     void ZoomCommand(double factor);

@@ -1,5 +1,7 @@
 #include "app/MapView.h"
 
+#include "app/MapOutline.h"
+
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
@@ -1012,7 +1014,14 @@ void MapView::DrawBase(QPainter& p)
     }
     if (!texture_.isNull()) {
         p.end();
+        // The texture is written pixel by pixel, so in the picture's device pixels.
+        const MapViewport logical = vp_;
+        const double dpr = base_.devicePixelRatio();
+        vp_.width = base_.width();
+        vp_.height = base_.height();
+        vp_.pixelsPerDegree *= dpr;
         DrawTexture(base_);
+        vp_ = logical;
         p.begin(&base_);
     }
     if (gratMode_ == 1) {
@@ -1031,11 +1040,15 @@ void MapView::DrawBase(QPainter& p)
 
 void MapView::EnsureBase()
 {
-    QSize sz(vp_.width, vp_.height);
-    if (!baseDirty_ && base_.size() == sz && baseVp_ == vp_) return;
+    // At the screen's pixel ratio: on a high-DPI screen a picture made at 1x would be
+    // scaled up and blurred.
+    const qreal dpr = std::max<qreal>(1.0, devicePixelRatioF());
+    const QSize sz = (QSizeF(vp_.width, vp_.height) * dpr).toSize();
+    if (!baseDirty_ && base_.size() == sz && base_.devicePixelRatio() == dpr && baseVp_ == vp_) return;
     QElapsedTimer t;
     t.start();
     if (base_.size() != sz) base_ = QImage(sz, QImage::Format_RGB32);
+    base_.setDevicePixelRatio(dpr);
     {
         QPainter p(&base_);
         DrawBase(p);
@@ -1076,9 +1089,16 @@ void MapView::DrawPoint(QPainter& p, const MapLayer& layer, const MapPointObject
     case MapPresenter::Shape::Square:
     case MapPresenter::Shape::Circle: {
         QPen pen = selected ? QPen(Qt::red, 2) : pr->pen;
+        QRectF r(c.x() - h, c.y() - h, size, size);
+        if (pr->outline.isValid()) {
+            // A wider stroke of the rim colour under the border leaves a ring either side of it.
+            p.setPen(QPen(pr->outline, pen.widthF() + 4));
+            p.setBrush(Qt::NoBrush);
+            if (pr->shape == MapPresenter::Shape::Square) p.drawRect(r);
+            else p.drawEllipse(r);
+        }
         p.setPen(pen);
         p.setBrush(selected ? QBrush(selectedFill_) : pr->brush);
-        QRectF r(c.x() - h, c.y() - h, size, size);
         if (pr->shape == MapPresenter::Shape::Square) p.drawRect(r);
         else p.drawEllipse(r);
         break;
@@ -1103,7 +1123,10 @@ void MapView::DrawPoint(QPainter& p, const MapLayer& layer, const MapPointObject
     case MapPresenter::TitleAlign::Centre: tl = QPointF(c.x() - tw / 2, c.y() - tH / 2); break;
     default: tl = QPointF(c.x() + h + gap, c.y() - tH / 2); break;
     }
-    p.drawText(QRectF(tl, QSizeF(tw + 2, tH)), Qt::AlignLeft | Qt::AlignVCenter, o.title);
+    if (pr->outline.isValid())
+        DrawOutlinedText(p, QPointF(tl.x(), tl.y() + fm.ascent()), o.title, pr->outline);
+    else
+        p.drawText(QRectF(tl, QSizeF(tw + 2, tH)), Qt::AlignLeft | Qt::AlignVCenter, o.title);
 }
 
 void MapView::DrawPoints(QPainter& p)

@@ -114,6 +114,7 @@ struct MapPresenter {
     QColor titleColour = Qt::black;
     TitleAlign titleAlign = TitleAlign::Right;
     int titleOffset = 0;     // pixels, away from the symbol (negative moves towards it)
+    QColor outline;          // a rim around the shape and the title's glyphs (invalid: none)
     // polygons
     QPen polygonPen{Qt::NoPen};
     QBrush polygonBrush{Qt::NoBrush};

@@ -69,6 +69,7 @@ MapLayer* PassageLayers::Create(const PassageData& passage)
     wp.titleSize = 10;
     wp.titleUnit = MapSizeUnit::Pixels;
     wp.titleColour = Qt::black;
+    wp.outline = Qt::white;  // stays visible on dark water and the satellite texture
     layer->addPresenter(wp);
     layers_.emplace_back(&passage, layer);
     rebuild(passage);

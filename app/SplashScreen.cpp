@@ -1,5 +1,6 @@
 #include "app/SplashScreen.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -18,9 +19,36 @@ QString ProgramVersion()
 #endif
 }
 
-QPixmap ProgramPicture(QSize size)
+namespace {
+const QString kTitle = QStringLiteral("Tessaroute 2");
+
+double RoseRadius(QSize size) { return std::min(size.width(), size.height()) * 0.30; }
+QPointF RoseCentre(QSize size) { return QPointF(size.height() * 0.45, size.height() * 0.45); }
+}  // namespace
+
+QRectF ProgramTitleRect(QSize size)
 {
-    QPixmap pm(size);
+    const int w = size.width(), h = size.height();
+    const double left = RoseCentre(size).x() + RoseRadius(size) + h * 0.1;
+    return QRectF(left, 0, w - left - 6, h * 0.7);
+}
+
+QFont ProgramTitleFont(const QFont& base, QSize size)
+{
+    const QRectF room = ProgramTitleRect(size);
+    QFont f = base;
+    f.setBold(true);
+    for (int px = std::max(12, size.height() / 6); px >= 8; --px) {
+        f.setPixelSize(px);
+        if (QFontMetricsF(f).horizontalAdvance(kTitle) <= room.width()) break;
+    }
+    return f;
+}
+
+QPixmap ProgramPicture(QSize size, qreal dpr)
+{
+    QPixmap pm(size * dpr);
+    pm.setDevicePixelRatio(dpr);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const int w = size.width(), h = size.height();
@@ -40,8 +68,8 @@ QPixmap ProgramPicture(QSize size)
     }
 
     // Compass rose on the left.
-    const double r = std::min(w, h) * 0.30;
-    const QPointF c(h * 0.45, h * 0.45);
+    const double r = RoseRadius(size);
+    const QPointF c = RoseCentre(size);
     p.setPen(QPen(QColor(230, 230, 210), 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(c, r, r);
@@ -58,13 +86,11 @@ QPixmap ProgramPicture(QSize size)
     }
 
     // The name.
-    QFont f = p.font();
-    f.setPixelSize(std::max(12, h / 6));
-    f.setBold(true);
+    QFont f = ProgramTitleFont(p.font(), size);
     p.setFont(f);
     p.setPen(QColor(250, 250, 240));
-    const QRectF textRect(c.x() + r + h * 0.1, 0, w - (c.x() + r + h * 0.1), h * 0.7);
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tessaroute 2"));
+    const QRectF textRect = ProgramTitleRect(size);
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, kTitle);
     f.setPixelSize(std::max(9, h / 14));
     f.setBold(false);
     p.setFont(f);
@@ -79,7 +105,7 @@ SplashScreen::SplashScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("SplashScreen"));
     setFixedSize(440, 220);
-    picture_ = ProgramPicture(size());
+    picture_ = ProgramPicture(size(), devicePixelRatioF());
     if (const QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect g = s->availableGeometry();
         move(g.center() - rect().center());

@@ -9,8 +9,14 @@ namespace tsr2::app {
 // The executable's version text, e.g. "2.0.0".
 QString ProgramVersion();
 
-// The program's picture: sea, a compass rose and the name, drawn at `size`.
-QPixmap ProgramPicture(QSize size);
+// The program's picture: sea, a compass rose and the name, drawn at `size` (logical
+// pixels) and at the screen's pixel ratio `dpr`.
+QPixmap ProgramPicture(QSize size, qreal dpr = 1);
+
+// The place of the name in a picture of `size`, and its font: the largest that fits
+// the place whole (from a sixth of the height down).
+QRectF ProgramTitleRect(QSize size);
+QFont ProgramTitleFont(const QFont& base, QSize size);
 
 class SplashScreen : public QWidget {
     Q_OBJECT

@@ -204,6 +204,8 @@ std::string PassageSimulator::SimulatePassage(const PassageData& passage, const 
         explicit SimulatingMark(bool& m) : mark(m) { mark = true; }
         ~SimulatingMark() { mark = false; }
     } simulating(Simulating);
+    // Cleared only by a run that reaches the end without an error.
+    LastSimulationFailed = true;
 
     settings_ = settings;
     const std::size_t n = passage.Waypoints.size();
@@ -251,6 +253,7 @@ std::string PassageSimulator::SimulatePassage(const PassageData& passage, const 
     std::string error = RunSegments(settings.DataResolution, passage.Profile);
     ComputeNoonPositions();
     SimulationCurrent = true;
+    LastSimulationFailed = !error.empty();
     return error;
 }
 

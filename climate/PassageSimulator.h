@@ -232,6 +232,9 @@ public:
     bool SimulationCurrent = false;   // results match the passage; cleared by every change
     bool Simulating = false;          // set while SimulatePassage runs
     bool NoonPositionsFound = false;  // at least one predicted noon position was made
+    // The last SimulatePassage ended with an error or was cut off: the points then hold
+    // only part of the passage, and no figure or colour may be taken from them.
+    bool LastSimulationFailed = false;
 
     // Called at the end of ComputeNoonPositions (the map redraws its noon layer).
     std::function<void()> OnNoonPositionsComputed;

@@ -1,5 +1,6 @@
 #include "dialogs/PreferencesDialog.h"
 
+#include "app/HelpController.h"
 #include "app/MapSymbols.h"
 #include "app/UiPrompts.h"
 #include "app/MapModes.h"
@@ -60,6 +61,7 @@ PreferencesDialog::PreferencesDialog(UiPrompts& prompts, QWidget* parent) : QDia
     // Fixed border, no close box: OK or Cancel end it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     BuildPages();
+    InstallContextHelp(this, helpcontext::Preferences);
 }
 
 void PreferencesDialog::BuildPages()

@@ -1,5 +1,6 @@
 #include "dialogs/VesselProfileDialog.h"
 
+#include "app/HelpController.h"
 #include "app/UiPrompts.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
@@ -105,6 +106,7 @@ VesselProfileDialog::VesselProfileDialog(tsr2::PassageWorkspace& ws, UiPrompts& 
     setWindowTitle(QStringLiteral("Vessel Speed Profile"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     BuildWindow();
+    InstallContextHelp(this, helpcontext::VesselProfile);
 
     // The remembered place, kept on the desktop.
     const auto top = tsr2::ReadSettingInteger(kTopValue);
@@ -862,12 +864,7 @@ bool VesselProfileDialog::eventFilter(QObject* watched, QEvent* e)
 
 void VesselProfileDialog::HelpOnProfiles()
 {
-    const QString help = Q(tsr2::ProgramPath("TSR2.chm"));
-    if (!QFileInfo::exists(help)) {
-        prompts_->Plain("Help file not found\r" + help.toStdString());
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    ShowHelpContext(this, helpcontext::VesselProfile);
 }
 
 }  // namespace tsr2::app

@@ -426,8 +426,35 @@ bool WriteTR2File(const std::string& path, const PassageData& passage, std::stri
     return true;
 }
 
+namespace {
+// The absolute path with ".", ".." and symbolic links resolved as far as the file
+// system has them.
+fs::path CanonicalPath(const std::string& path)
+{
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) p = fs::absolute(path, ec).lexically_normal();
+    return p;
+}
+}  // namespace
+
+int FindOpenPassage(const PassageWorkspace& ws, const std::string& path)
+{
+    if (path.empty()) return -1;
+    const fs::path wanted = CanonicalPath(path);
+    for (int i = 0; i < ws.PassageCount(); ++i) {
+        const PassageData* p = ws.Passage(i);
+        if (p && !p->FileName.empty() && CanonicalPath(p->FileName) == wanted) return i;
+    }
+    return -1;
+}
+
 bool OpenPassageFile(PassageWorkspace& ws, const std::string& path)
 {
+    if (const int open = FindOpenPassage(ws, path); open >= 0) {
+        ws.ActivatePassage(open);
+        return true;
+    }
     UserPrompts* prompts = ws.Prompts();
     if (!IsFile(path)) {
         if (prompts) prompts->Error(msg::FileDoesNotExist);

@@ -55,7 +55,12 @@ std::unique_ptr<PassageData> ReadPassageFile(const std::string& path, std::strin
 bool WriteTR2File(const std::string& path, const PassageData& passage, std::string& error);
 
 // --- workspace operations ---
-// Opens a passage file as a new active passage. Messages: "File does not exist."
+// The tab of the open passage that was read from (or saved to) the same file as
+// `path`, whatever name reached it (relative, "..", symbolic links); -1 when none is.
+int FindOpenPassage(const PassageWorkspace& ws, const std::string& path);
+// Opens a passage file as a new active passage; every way of opening one comes here.
+// A file that is already open is not read twice (two tabs would overwrite each other
+// when saved): its tab is made active instead. Messages: "File does not exist."
 // (error box) or the damage message; nothing is added on failure.
 bool OpenPassageFile(PassageWorkspace& ws, const std::string& path);
 // Writes the active passage to `path` (.TR2 layout), sets FileName and Saved.

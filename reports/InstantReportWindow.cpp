@@ -213,12 +213,14 @@ void InstantReportWindow::ComputeInstantReport()
             // A failure of the data files is not cured by asking again.
             sim.SimulationCurrent = true;
         }
-        NoteSimulation(!error.empty());
-        if (!error.empty()) {
-            prompts_.Plain(error);
-            ClearInstantReport();
-            return;
-        }
+        if (!error.empty()) prompts_.Plain(error);
+    }
+    // A failed run leaves part of the passage in the points: those are not its figures,
+    // however often the report is refreshed before the next simulation succeeds.
+    if (sim.LastSimulationFailed) {
+        ClearInstantReport();
+        if (repaintMap) repaintMap();
+        return;
     }
     const bool useCurrents = tsr2::Settings.UseCurrents;
     totals_ = tsr2::ComputeInstantReportTotals(sim.Points(), p->Profile.FuelRate, useCurrents);
@@ -227,6 +229,11 @@ void InstantReportWindow::ComputeInstantReport()
     legend_->show();
     LayItems();
     if (repaintMap) repaintMap();
+}
+
+bool InstantReportWindow::LastSimulationFailed()
+{
+    return tsr2::ProgramSimulator().LastSimulationFailed;
 }
 
 void InstantReportWindow::ClearInstantReport()

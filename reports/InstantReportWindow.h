@@ -81,10 +81,9 @@ public:
     ColorBar* colorBar() const { return bar_; }
     const tsr2::InstantReportTotals& Totals() const { return totals_; }
 
-    // Whether the last simulation of the active passage (this window's or the map's)
-    // ended with an error; the map then draws plain legs instead of the coloured track.
-    bool LastSimulationFailed() const { return simulationFailed_; }
-    void NoteSimulation(bool failed) { simulationFailed_ = failed; }
+    // Whether the last simulation (whoever ran it) ended with an error; the figures then
+    // read "N/A" and the map draws plain legs instead of the coloured track.
+    static bool LastSimulationFailed();
 
     // Reads the placement, colours and legend parameter (defaults when any is
     // missing) and keeps the window on the desktop.
@@ -118,7 +117,6 @@ private:
     int legendParameter_ = tsr2::DefaultLegendParameter;
     tsr2::InstantReportTotals totals_;
     bool placed_ = false;
-    bool simulationFailed_ = false;
     bool writing_ = false;
 };
 

@@ -14,7 +14,7 @@ PACKAGES=(
   geographiclib-tools gpsbabel gdal-bin
   gpsd gpsd-clients socat libxml2-utils python3-openpyxl poppler-utils
   libreoffice-writer-nogui libreoffice-calc-nogui
-  desktop-file-utils appstream ferret-datasets
+  desktop-file-utils appstream shared-mime-info file dpkg-dev libqt6sql6-sqlite ferret-datasets
   fonts-dejavu-core fonts-symbola
   locales
 )

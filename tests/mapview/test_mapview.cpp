@@ -2,6 +2,7 @@
 // mouse editing of passages, the colour-coded track and the noon-position layer.
 #include "app/MapLayerFile.h"
 #include "app/MapModes.h"
+#include "app/MapOutline.h"
 #include "app/MapView.h"
 #include "app/PassageLayers.h"
 #include "passage/Passage.h"
@@ -24,6 +25,8 @@ struct FakeHost : MapHost {
     QString simError, simWarning;
     std::vector<NoonMark> noon;
     std::vector<QString> errors, infos, warnings;
+    std::vector<QRect> over;  // windows floating over the map (global coordinates)
+    std::vector<QRect> windowsOverMap() const override { return over; }
     bool resultsCurrent() const override { return current; }
     bool noonPositionsFound() const override { return found; }
     SimulationOutcome simulateActive() override
@@ -93,6 +96,9 @@ private slots:
     void overviewFollowsWorldMap();
     void gridLabelsDoNotCrowd_data();
     void gridLabelsDoNotCrowd();
+    void scaleBarStaysClearOfFloatingWindows();
+    void noonLabelsLeaveOutOverlaps();
+    void legsAndWaypointsStandOut();
 };
 
 void TestMapView::mapUnits()
@@ -466,7 +472,9 @@ void TestMapView::noonLayerRules()
     QVERIFY(l);
     QCOMPARE(l->pointCount(), 2);
     QCOMPARE(l->point(0).tag, kNoonPositionTag);
-    QVERIFY(!l->point(0).title.isEmpty());
+    // Markers only, with their date-times: the paint hook writes the dates it has room for.
+    QVERIFY(l->point(0).title.isEmpty());
+    QCOMPARE(l->point(1).value, 45001.5);
 
     // Results current and layer present: nothing is rebuilt.
     r.modes.rebuildNoonLayer();
@@ -558,8 +566,9 @@ void TestMapView::gridLabelsDoNotCrowd_data()
     QTest::addColumn<double>("centreLon");
     QTest::addColumn<QStringList>("present");  // labels that must stay
     QTest::addColumn<QStringList>("absent");   // labels that must go
-    QTest::newRow("globe, whole") << 0 << QSize(1000, 700) << 0.0 << QStringList{"75 W", "15 N", "45 S"}
-                                  << QStringList{"90 W", "90 E"};
+    // Every 15 degrees on the face; none at the rim (75 degrees from the centre).
+    QTest::newRow("globe, whole") << 0 << QSize(1000, 700) << 0.0 << QStringList{"60 W", "15 E", "15 N", "45 S", "60 N"}
+                                  << QStringList{"75 W", "75 E", "75 N", "75 S", "90 W", "90 E"};
     QTest::newRow("globe, small window") << 0 << QSize(300, 250) << -30.0 << QStringList{} << QStringList{"120 W"};
     // Too narrow for a label every 15 degrees: every 30 degrees on both sides.
     QTest::newRow("mercator, whole") << 1 << QSize(800, 700) << 0.0
@@ -586,12 +595,20 @@ void TestMapView::gridLabelsDoNotCrowd()
     const std::vector<GridLabel> labels = r.modes.gridLabels(fm);
     QVERIFY(labels.size() >= 4);
     QStringList texts;
+    const double blank = fm.horizontalAdvance(QLatin1Char(' '));
     for (std::size_t i = 0; i < labels.size(); ++i) {
         texts << labels[i].text;
         QVERIFY2(QRectF(QPointF(0, 0), QSizeF(size)).contains(labels[i].rect), qPrintable(labels[i].text));
         for (std::size_t j = i + 1; j < labels.size(); ++j)
-            QVERIFY2(!labels[i].rect.intersects(labels[j].rect),
+            QVERIFY2(!labels[i].rect.adjusted(-blank + 0.01, 0, blank - 0.01, 0).intersects(labels[j].rect),
                      qPrintable(labels[i].text + " / " + labels[j].text));
+        if (kind == 0) {
+            // Whole on the globe's face: no label runs over the rim.
+            double la, lo;
+            const QRectF& b = labels[i].rect;
+            for (const QPointF& c : {b.topLeft(), b.topRight(), b.bottomLeft(), b.bottomRight()})
+                QVERIFY2(r.view.pixelToPosition(c, &la, &lo), qPrintable(labels[i].text));
+        }
         if (kind == 0) {
             // Nothing near the rim of the globe.
             const double rad = M_PI / 180;
@@ -601,6 +618,107 @@ void TestMapView::gridLabelsDoNotCrowd()
     }
     for (const QString& t : present) QVERIFY2(texts.contains(t), qPrintable(t + " missing: " + texts.join(',')));
     for (const QString& t : absent) QVERIFY2(!texts.contains(t), qPrintable(t + " drawn: " + texts.join(',')));
+}
+
+void TestMapView::scaleBarStaysClearOfFloatingWindows()
+{
+    Rig r;
+    const QFontMetricsF fm(r.view.font());
+    const QRectF map(0, 0, r.view.width(), r.view.height());
+    const QRectF home = r.modes.scaleBarRect(fm);
+    QVERIFY(map.contains(home));
+    QVERIFY(home.right() > map.width() - 60 && home.bottom() > map.height() - 40);
+    QVERIFY(home.width() >= 96);
+
+    // A window over the right edge (as the instant report sits), then over most of the bottom.
+    for (int width : {180, 560}) {
+        const QRect local(r.view.width() - width, 0, width, r.view.height());
+        r.host.over = {QRect(r.view.mapToGlobal(local.topLeft()), local.size())};
+        const QRectF bar = r.modes.scaleBarRect(fm);
+        QVERIFY2(!bar.intersects(QRectF(local)), qPrintable(QString::number(width)));
+        QVERIFY(map.contains(bar));
+        QCOMPARE(bar.size(), home.size());
+        QCOMPARE(bar.top(), home.top());
+        // The graticule labels keep out from under it too.
+        r.modes.setGridShown(true);
+        for (const GridLabel& g : r.modes.gridLabels(fm)) QVERIFY(!g.rect.intersects(QRectF(local)));
+    }
+    // A window over the whole map leaves the bar where it was.
+    r.host.over = {QRect(r.view.mapToGlobal(QPoint(0, 0)), r.view.size())};
+    QCOMPARE(r.modes.scaleBarRect(fm), home);
+}
+
+void TestMapView::noonLabelsLeaveOutOverlaps()
+{
+    Rig r;
+    r.view.setCentre(11, -31);
+    r.view.setAltitudeValue(20000);
+    // A slow leg: a noon position every few miles, one a day.
+    for (int d = 0; d < 40; ++d) r.host.noon.push_back({12 - d * 0.05, -31, 45000.5 + d});
+    r.host.current = true;
+    r.ws.AddWaypoint(10, -30);
+    r.ws.AddWaypoint(12, -32);
+    r.modes.setNoonPositionsShown(true);
+    MapLayer* l = r.view.layerByName("noonpositions");
+    QVERIFY(l);
+    QCOMPARE(l->pointCount(), 40);  // every marker stays
+
+    const QFontMetricsF fm(MapModes::noonLabelFont());
+    const std::vector<GridLabel> labels = r.modes.noonLabels(fm);
+    QVERIFY(labels.size() >= 5);
+    QVERIFY(labels.size() < 40);
+    QCOMPARE(labels.front().text, r.host.dateText(45000.5));  // the first day is always written
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        for (std::size_t j = i + 1; j < labels.size(); ++j)
+            QVERIFY2(!labels[i].rect.intersects(labels[j].rect), qPrintable(labels[i].text + " / " + labels[j].text));
+        // Nor over a marker.
+        for (int k = 0; k < l->pointCount(); ++k) {
+            const QPoint c = r.Pixel(l->point(k).lat, l->point(k).lon);
+            QVERIFY(!labels[i].rect.contains(QPointF(c)));
+        }
+    }
+    // The hover hint gives the full date and time of the marker under the mouse.
+    const QPoint third = r.Pixel(l->point(2).lat, l->point(2).lon);
+    QCOMPARE(r.modes.noonHintAt(third), r.host.dateTimeText(45002.5));
+    QCOMPARE(r.modes.noonHintAt(QPointF(2, 2)), QString());
+    QMouseEvent move(QEvent::MouseMove, QPointF(third), r.view.mapToGlobal(QPointF(third)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&r.view, &move);
+    QCOMPARE(r.view.toolTip(), r.host.dateTimeText(45002.5));
+
+    // After a failed simulation there are no noon positions to show.
+    r.modes.setNoonPositionsShown(false);
+    r.host.failed = true;
+    r.modes.setNoonPositionsShown(true);
+    QVERIFY(!r.view.layerByName("noonpositions"));
+}
+
+void TestMapView::legsAndWaypointsStandOut()
+{
+    QCOMPARE(ContrastingColour(QColor(0, 0, 255)), QColor(Qt::white));
+    QCOMPARE(ContrastingColour(QColor(255, 255, 0)), QColor(Qt::black));
+    // A leg in the colour of the water around it would vanish; its rim keeps it seen.
+    Rig r;
+    MapColours c;
+    c.gcLines = QColor(0, 0, 255);
+    c.water = QColor(0, 0, 255);
+    r.modes.setColours(c);
+    r.view.setCentre(0, -30);
+    r.view.setAltitudeValue(int(2 * 90000));
+    r.ws.AddWaypoint(-3, -34);
+    r.ws.AddWaypoint(3, -26);
+    const QImage img = r.view.renderToImage();
+    const QPoint mid = r.Pixel(0, -30);
+    int light = 0;
+    for (int y = mid.y() - 6; y <= mid.y() + 6; ++y)
+        for (int x = mid.x() - 6; x <= mid.x() + 6; ++x)
+            if (qGray(img.pixel(x, y)) > 128) ++light;
+    QVERIFY2(light > 4, qPrintable(QString::number(light)));
+    // The waypoints are ringed as well.
+    const QPoint wp = r.Pixel(-3, -34);
+    int ring = 0;
+    for (int dx = 8; dx <= 11; ++dx) ring = std::max(ring, QColor(img.pixel(wp.x() - dx, wp.y())).lightness());
+    QVERIFY2(ring > 200, qPrintable(QString::number(ring)));
 }
 
 QTEST_MAIN(TestMapView)

@@ -986,9 +986,6 @@ TEST(OptimiserRealData, PanamaToMarquesasLegSixSailsInMarch)
     EXPECT_FLOAT_EQ(opt.ReferenceMeasures().WaveHeight, leg.WaveHeight);
 }
 
-}  // namespace
-}  // namespace tsr2
-
 // With the land option, no route that crosses land is ever scored or offered: here an
 // island lies across the straight leg, so the leg as it is cannot be sailed either.
 TEST(OptimiserLand, CandidatesThatCrossLandAreNeverSailable)
@@ -1026,3 +1023,6 @@ TEST(OptimiserLand, CandidatesThatCrossLandAreNeverSailable)
     ASSERT_EQ(w.Run(off, obs), OptimiserOutcome::Finished);
     EXPECT_TRUE(w.opt.Score(0).Valid);
 }
+
+}  // namespace
+}  // namespace tsr2

@@ -153,9 +153,13 @@ TEST_F(Commands, ExitCheckClosesSavedPassagesAndStopsOnCancel)
 
 TEST_F(Commands, OpenRemembersTheFolder)
 {
-    PassageData& p = NewWithPoints();
-    ASSERT_TRUE(WritePassageFile(ws, dir / "one.TR2"));
-    (void)p;
+    {
+        PassageWorkspace writer(&prompts);
+        writer.AddWaypoint(1, 2);
+        writer.AddWaypoint(3, 4);
+        ASSERT_TRUE(WritePassageFile(writer, dir / "one.TR2"));
+    }
+    NewWithPoints();
     prompts.openResults = {{dir / "one.TR2"}};
     ASSERT_TRUE(OpenPassageCommand(ws, host));
     EXPECT_EQ(ws.PassageCount(), 2);
@@ -164,4 +168,52 @@ TEST_F(Commands, OpenRemembersTheFolder)
               "Passage Files|*.TR2;*.PSG|TSR2 Passages (*.tr2)|*.TR2|TSR 1.x Passages (*.psg)|*.PSG");
     EXPECT_TRUE(prompts.dialogs[0].multiSelect);
     EXPECT_EQ(host.last, dir.path().string() + "/");
+}
+
+// Whatever name reaches a file that is open already, its tab comes forward instead of
+// a second copy that would overwrite the first when saved.
+TEST_F(Commands, OpeningAnOpenFileActivatesItsTab)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(dir.path() / "a" / "b");
+    NewWithPoints();
+    const std::string file = dir / "a/Trip.TR2";
+    ASSERT_TRUE(WritePassageFile(ws, file));
+    fs::create_symlink(file, dir.path() / "link.TR2");
+    ws.NewPassage();
+    NewWithPoints();
+    ASSERT_TRUE(WritePassageFile(ws, dir / "a/b/Trip.TR2"));  // same name, another file
+    ASSERT_EQ(ws.PassageCount(), 2);
+
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path() / "a" / "b");
+    struct {
+        const char* name;
+        std::string path;
+        int tab;  // the tab that comes forward, -1 for a new one
+    } const cases[] = {
+        {"same spelling", file, 0},
+        {"relative with ..", "../Trip.TR2", 0},
+        {"dots in the middle", dir / "a/b/.././Trip.TR2", 0},
+        {"doubled slashes", dir / "a//Trip.TR2", 0},
+        {"symbolic link", dir / "link.TR2", 0},
+        {"the other file", "Trip.TR2", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ws.ActivatePassage(c.tab == 0 ? 1 : 0);
+        EXPECT_EQ(FindOpenPassage(ws, c.path), c.tab);
+        EXPECT_TRUE(OpenPassageFile(ws, c.path));
+        EXPECT_EQ(ws.PassageCount(), 2);
+        EXPECT_EQ(ws.ActiveIndex(), c.tab);
+    }
+    // Through the Open dialog as well, and a file not open yet still opens.
+    prompts.openResults = {{"../Trip.TR2"}};
+    EXPECT_TRUE(OpenPassageCommand(ws, host));
+    EXPECT_EQ(ws.PassageCount(), 2);
+    fs::copy_file(file, dir / "a/Copy.TR2");
+    EXPECT_EQ(FindOpenPassage(ws, "../Copy.TR2"), -1);
+    EXPECT_TRUE(OpenPassageFile(ws, "../Copy.TR2"));
+    EXPECT_EQ(ws.PassageCount(), 3);
+    fs::current_path(cwd);
 }

@@ -378,7 +378,9 @@ TEST(PassageFiles, OpenResolvesTheProfileAndKeepsThePathAsGiven)
     EXPECT_EQ(ws.Active()->Profile.VesselName, "Kestrel");
 
     // A missing profile gives the defaults with no file.
+    // (closed first: opening a file that is open already only brings its tab forward)
     std::filesystem::remove(dir / "Profiles/Kestrel.vp");
+    ws.ClosePassage(FindOpenPassage(ws, path));
     ASSERT_TRUE(OpenPassageFile(ws, path));
     EXPECT_EQ(ws.Active()->Profile.VesselName, "NoName");
     EXPECT_TRUE(ws.Active()->Profile.FileName.empty());

@@ -1,6 +1,7 @@
 // The main window's flows with scripted answers: open, save, close and exit with
 // their questions, the tab strip, recent files, month keys, first run, the
 // hand-over from a second start and the instant report window.
+#include "app/AboutBox.h"
 #include "app/DateChooser.h"
 #include "app/FileCommands.h"
 #include "app/FirstRun.h"
@@ -12,10 +13,12 @@
 #include "app/MonthControl.h"
 #include "app/PassageTabs.h"
 #include "app/SingleInstance.h"
+#include "app/SplashScreen.h"
 #include "app/UiPrompts.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
 #include "climate/PassageSimulator.h"
+#include "interchange/GpxKmlExport.h"
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"
 #include "reports/InstantReportWindow.h"
@@ -30,6 +33,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -475,6 +479,34 @@ private slots:
         QVERIFY(!tsr2::ProgramSimulator().SimulationCurrent);
     }
 
+    // Every way of opening a file brings its tab forward when it is open already.
+    void openingAnOpenFileBringsItsTabForward()
+    {
+        const QString a = MakePassageFile("One.tr2");
+        const QString b = MakePassageFile("Two.tr2");
+        QDir().mkpath(Path("sub"));
+        MainWindow& w = Window(a);
+        w.Files().OpenFile(b);
+        QCOMPARE(w.Tabs()->Captions(), (QStringList{"One", "Two"}));
+        QCOMPARE(w.Tabs()->currentIndex(), 1);
+
+        w.OpenFromOtherInstance(Path("sub/../One.tr2"));
+        QCOMPARE(w.Workspace().PassageCount(), 2);
+        QCOMPARE(w.Workspace().ActiveIndex(), 0);
+        QCOMPARE(w.Tabs()->currentIndex(), 0);
+
+        w.Recent().Add(b);
+        w.Recent().openRequested(b);
+        QCOMPARE(w.Workspace().PassageCount(), 2);
+        QCOMPARE(w.Workspace().ActiveIndex(), 1);
+
+        prompts_->openResults.push_back({a.toStdString()});
+        w.Command("miOpenPassage")->trigger();
+        QCOMPARE(w.Tabs()->Captions(), (QStringList{"One", "Two"}));
+        QCOMPARE(w.Tabs()->currentIndex(), 0);
+        QVERIFY(prompts_->Texts().isEmpty());
+    }
+
     void secondInstanceHandsOverItsFile()
     {
         const QString key = QStringLiteral("tsr2-test-%1").arg(QCoreApplication::applicationPid());
@@ -534,7 +566,11 @@ private slots:
         WriteFile(Path("prog/loc2.bin"), "locations");
         FirstRunFolders f{Path("prog/").toStdString(), Path("Docs/").toStdString(), Path("appdata/").toStdString()};
         RunFirstRunSetup(*prompts_, f);
-        QCOMPARE(prompts_->Texts(), QStringList{QString::fromLatin1(kFirstRunMessage)});
+        const QString message = Q(FirstRunMessage(Path("Docs/My Passages").toStdString()));
+        QCOMPARE(prompts_->Texts(), QStringList{message});
+        // Worded for this system, with the folder the user will look for.
+        QVERIFY(!message.contains("Windows"));
+        QVERIFY(message.contains(QStringLiteral("('My Passages': %1)").arg(Path("Docs/My Passages"))));
         QCOMPARE(prompts_->shown[0].kind, ScriptedPrompts::Kind::Information);
         QCOMPARE(ReadAll(Path("Docs/My Passages/Crossing.tr2")), QByteArray("sample"));
         QCOMPARE(ReadAll(Path("appdata/LOC2.BIN")), QByteArray("locations"));
@@ -566,14 +602,15 @@ private slots:
     {
         tsr2::DeleteSetting("AppDataPath");
         MainWindow& w = Window();
-        QVERIFY(prompts_->Texts().contains(QString::fromLatin1(kFirstRunMessage)));
+        const QString message = Q(FirstRunMessage(Path("Documents/My Passages").toStdString()));
+        QVERIFY(prompts_->Texts().contains(message));
         QVERIFY(QDir(Path("Documents/My Passages")).exists());
         QCOMPARE(Q(tsr2::ReadString("AppDataPath", "")), Path("data/Kelpforge/Tessaroute 2/"));
         QVERIFY(w.StartedUp());
         // The next start is not a first run.
         prompts_->Clear();
         Window();
-        QVERIFY(!prompts_->Texts().contains(QString::fromLatin1(kFirstRunMessage)));
+        QVERIFY(!prompts_->Texts().contains(message));
     }
 
     void saveMapImageWritesBitmap()
@@ -688,6 +725,95 @@ private slots:
         tsr2::ProgramSimulator().SimulationCurrent = false;
         QCOMPARE(host.simulateActive().error, QString());
         QVERIFY(!ir.LastSimulationFailed());
+    }
+
+    // A run that stops part-way ("No valid Pilot Chart data ...") leaves a partial
+    // passage behind: no figure and no track colour may come from it, however often the
+    // report is refreshed, until a simulation succeeds again.
+    void failedSimulationShowsNoFigures()
+    {
+        if (!QFile::exists(Q(tsr2::ProgramPath("Pilot Chart Data"))))
+            QSKIP("no pilot chart data in the program folder");
+        MainWindow& w = Window();
+        w.Command("tbInstantReport")->setChecked(true);
+        InstantReportWindow* ir = w.InstantReport();
+        tsr2::MapHost& host = *w.Modes()->host();
+        w.Command("miNewPassage")->trigger();
+        prompts_->Clear();
+        w.Workspace().AddWaypoint(20, -20);
+        w.Workspace().AddWaypoint(20, 20);  // across the Sahara
+        QCOMPARE(prompts_->Texts().size(), 1);
+        QVERIFY(prompts_->Texts()[0].startsWith("No valid Pilot Chart data"));
+        QVERIFY(tsr2::ProgramSimulator().Points().size() > 2);  // sailed part of the way
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < tsr2::InstantReportItemCount; ++i) QCOMPARE(ir->ValueText(i), QStringLiteral("N/A"));
+            QVERIFY(ir->LegendBar()->isHidden());
+            QVERIFY(host.lastSimulationFailed());
+            ir->RefreshInstantReport();  // the results count as current: no new run, no new message
+        }
+        QCOMPARE(prompts_->Texts().size(), 1);
+
+        // The map simulating the same passage on its own finds the same.
+        tsr2::ProgramSimulator().SimulationCurrent = false;
+        QVERIFY(!host.simulateActive().error.isEmpty());
+        ir->RefreshInstantReport();
+        QCOMPARE(ir->ValueText(tsr2::IR_GreatCircleDistance), QStringLiteral("N/A"));
+
+        // At sea again, everything comes back.
+        w.Workspace().MoveWaypoint(1, 14.08, -60.95);
+        w.Workspace().PassageEdited(*w.Workspace().Active(), tsr2::PassageChange::RecordsChanged);
+        QVERIFY(ir->ValueText(tsr2::IR_GreatCircleDistance).endsWith(" NM"));
+        QVERIFY(!host.lastSimulationFailed());
+
+        // A failure of a run made by anyone else shows the same way.
+        tsr2::PassageData across = *w.Workspace().Active();
+        across.Waypoints[1].Lat = 20;
+        across.Waypoints[1].Lon = 20;
+        QVERIFY(!tsr2::ProgramSimulator().SimulatePassage(across, ProgramSimulationSettings(1)).empty());
+        ir->RefreshInstantReport();
+        QCOMPARE(ir->ValueText(tsr2::IR_AverageBoatSpeed), QStringLiteral("N/A"));
+        QVERIFY(host.lastSimulationFailed());
+        w.Command("tbInstantReport")->setChecked(false);
+    }
+
+    // However small the window, every weather line is shown whole (scrolled, not cut).
+    void weatherPanelLinesAreNeverCut()
+    {
+        MainWindow& w = Window();
+        auto* scroll = w.findChild<QScrollArea*>("sbWeather");
+        QVERIFY(scroll);
+        for (const QSize size : {QSize(1000, 800), QSize(520, 360), QSize(300, 240)}) {
+            w.resize(size);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QApplication::processEvents();
+            const int room = scroll->viewport()->width();
+            for (QLabel* l : scroll->widget()->findChildren<QLabel*>()) {
+                if (l->isHidden() || l->text().isEmpty()) continue;
+                const QString what = QStringLiteral("%1 at %2x%3").arg(l->text()).arg(size.width()).arg(size.height());
+                QVERIFY2(l->width() >= l->minimumSizeHint().width(), qPrintable(what));
+                QVERIFY2(l->height() >= l->minimumSizeHint().height(), qPrintable(what));
+                QVERIFY2(l->mapTo(scroll->widget(), QPoint(l->width(), 0)).x() <= room, qPrintable(what));
+            }
+        }
+        w.hide();
+    }
+
+    // The About box: the picture's name fits whole, one address for the program.
+    void aboutBoxNameAndAddress()
+    {
+        for (const QSize size : {QSize(360, 180), QSize(440, 220)}) {
+            const QFont f = ProgramTitleFont(QApplication::font(), size);
+            QVERIFY(QFontMetricsF(f).horizontalAdvance("Tessaroute 2") <= ProgramTitleRect(size).width());
+            QVERIFY(ProgramTitleRect(size).right() <= size.width());
+        }
+        const QPixmap sharp = ProgramPicture(QSize(360, 180), 2);
+        QCOMPARE(sharp.size(), QSize(720, 360));
+        QCOMPARE(sharp.devicePixelRatio(), 2.0);
+        AboutBox box;
+        QCOMPARE(QString::fromLatin1(kMakerWebSite), QString::fromLatin1(tsr2::MakerWebSite));
+        QVERIFY(box.findChild<QLabel*>("lblWeb")->text().contains(QString::fromLatin1(tsr2::MakerWebSite)));
+        QVERIFY(!box.findChild<QLabel*>("lblWeb")->text().contains("example"));
     }
 
     void instantReportPlacementAndButton()
