@@ -142,10 +142,8 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     reports_->month = [this]() { return month_->Month(); };
     reports_->mapPicture = [this]() { return map_->renderToImage(); };
     reports_->help = [this]() { HelpContents(); };
-    reports_->simulated = [this](bool failed) {
-        ir_->NoteSimulation(failed);
-        map_->update();
-    };
+    // The outcome of the last simulation is kept by the simulator itself; the map redraws.
+    reports_->simulated = [this](bool) { map_->update(); };
     connect(recent_, &RecentFiles::openRequested, this, [this](const QString& path) {
         LeaveAddMode();
         files_->OpenFile(path);
