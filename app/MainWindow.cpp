@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/CursorReadout.h"
+#include "app/DropHandler.h"
 #include "app/DateChooser.h"
 #include "app/ExchangeCommands.h"
 #include "app/WaypointCommands.h"
@@ -11,11 +12,15 @@
 #include "app/MainMapHost.h"
 #include "locations/LocationCommands.h"
 #include "app/MapModes.h"
+#include "app/MapImageExport.h"
+#include "app/MapNavigation.h"
 #include "app/MapView.h"
+#include "app/PassageDocumentMarks.h"
 #include "app/PassageLayers.h"
 #include "app/MainIcons.h"
 #include "app/MonthControl.h"
 #include "app/PassageTabs.h"
+#include "app/PassageUndo.h"
 #include "app/PlanningCommands.h"
 #include "gps/GpsController.h"
 #include "app/UiPrompts.h"
@@ -32,6 +37,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QUndoGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -129,6 +135,8 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     waypoints_->month = [this]() { return month_->Month(); };
     waypoints_->resultsChanged = [this]() { RefreshInstantReport(); map_->update(); };
     planning_ = new tsr2::PlanningCommands(ws_, *prompts_, this);
+    // Undo and redo of passage changes, for the passage in view.
+    undo_ = new PassageUndo(ws_, this);
     reports_ = new ReportCommands(ws_, *prompts_, this);
     reports_->leaveAddMode = [this]() { LeaveAddMode(); };
     reports_->month = [this]() { return month_->Month(); };
@@ -225,6 +233,19 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
             [this](int, const QPoint& pos) { passageMenu_->popup(pos); });
     connect(month_, &MonthControl::monthChanged, this, &MainWindow::OnMonthChanged);
 
+    marks_ = new PassageDocumentMarks(this, tabs_, ws_, QString::fromLatin1(kCaption), this);
+    bottomBar_->addWidget(marks_->passageListButton());
+    marks_->closeRequested = [this](int i) {
+        LeaveAddMode();
+        ws_.ActivatePassage(i);
+        files_->Close();
+    };
+    connect(map_, &tsr2::MapView::mouseUp, undo_, &PassageUndo::endGesture);
+    drops_ = new DropHandler(this, ws_, *prompts_, this);
+    drops_->openPassage = [this](const QString& path) { return files_->OpenFile(path); };
+    drops_->importMaxSea = [this](const QString& path) { return exchange_->ImportMaxSeaFile(path.toStdString()); };
+    drops_->importGpx = [this](const QString& path) { return exchange_->ImportGpxFile(path.toStdString()); };
+
     // Keys are the window's before its controls'.
     qApp->installEventFilter(this);
 }
@@ -256,6 +277,11 @@ void MainWindow::TearDownViews()
     exchange_ = nullptr;
     delete files_;
     files_ = nullptr;
+    // The undo stacks and the title marks observe the workspace too.
+    delete undo_;
+    undo_ = nullptr;
+    delete marks_;
+    marks_ = nullptr;
 }
 
 QAction* MainWindow::Add(const QString& name, const QString& text, const QKeySequence& key, const QString& icon)
@@ -300,9 +326,21 @@ void MainWindow::BuildActions()
                     reports_->Run(QString::fromLatin1(kReportNames[i]));
                     lastReport_ = reports_->LastReport();
                 });
-    connect(Add("miSaveMapImage", "Save &Map Image"), &QAction::triggered, this, &MainWindow::SaveMapImageCommand);
+    connect(Add("miSaveMapImage", "Save &Map Image"), &QAction::triggered, this, [this]() { SaveMapImageCommand(); });
+    connect(Add("miSaveMapImageAtSize", "Save Map Image at Si&ze..."), &QAction::triggered, this,
+            [this]() { SaveMapImageCommand(true); });
     connect(Add("miExit", "&Exit"), &QAction::triggered, this, &MainWindow::ExitCommand);
     // Edit
+    for (const bool redo : {false, true}) {
+        QAction* a = redo ? undo_->group()->createRedoAction(this, QStringLiteral("&Redo"))
+                          : undo_->group()->createUndoAction(this, QStringLiteral("&Undo"));
+        a->setObjectName(redo ? QStringLiteral("miRedo") : QStringLiteral("miUndo"));
+        a->setShortcuts(redo ? QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}
+                             : QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Z"))});
+        a->setIcon(QIcon::fromTheme(redo ? QStringLiteral("edit-redo") : QStringLiteral("edit-undo")));
+        addAction(a);
+        actions_.insert(a->objectName(), a);
+    }
     Add("miDeleteWaypoint", "&Delete Waypoint", QKeySequence("Ctrl+D"));
     Add("miInsertWaypoint", "&Insert Waypoint", QKeySequence("Ctrl+I"));
     connect(Add("miReversePassage", "&Reverse Passage", QKeySequence("Ctrl+R")), &QAction::triggered, this,
@@ -318,6 +356,7 @@ void MainWindow::BuildActions()
     Add("miZoomIn", "&In", {}, "zoomin");
     Add("miZoomOut", "&Out", {}, "zoomout");
     Add("miZoomAll", "&All", {}, "zoomall");
+    Add("miZoomToPassage", "Zoom to &Passage", QKeySequence("Ctrl+0"));
     Add("miGPS", "GPS Interface");
     connect(Add("miDeparturePlanner", "&Departure Planner..."), &QAction::triggered, this, [this]() {
         LeaveAddMode();
@@ -435,6 +474,7 @@ void MainWindow::BuildMenus()
     reportsMenu_->setObjectName(QStringLiteral("mnuReports"));
     for (int i = 0; i < 7; ++i) reportsMenu_->addAction(actions_[QStringLiteral("miReport%1").arg(i)]);
     fileMenu_->addAction(actions_["miSaveMapImage"]);
+    fileMenu_->addAction(actions_["miSaveMapImageAtSize"]);
     fileMenu_->addSeparator();
     exitSeparator_ = fileMenu_->addSeparator();
     fileMenu_->addAction(actions_["miExit"]);
@@ -442,6 +482,9 @@ void MainWindow::BuildMenus()
 
     QMenu* edit = mb->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("mnuEdit"));
+    edit->addAction(actions_["miUndo"]);
+    edit->addAction(actions_["miRedo"]);
+    edit->addSeparator();
     for (const char* n : {"miDeleteWaypoint", "miInsertWaypoint", "miReversePassage"}) edit->addAction(actions_[n]);
     edit->addSeparator();
     for (const char* n : {"miWaypointList", "miVesselProfile", "miLocations"}) edit->addAction(actions_[n]);
@@ -449,7 +492,7 @@ void MainWindow::BuildMenus()
     QMenu* tools = mb->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("mnuTools"));
     QMenu* zoom = tools->addMenu(QStringLiteral("&Zoom"));
-    for (const char* n : {"miZoomIn", "miZoomOut", "miZoomAll"}) zoom->addAction(actions_[n]);
+    for (const char* n : {"miZoomIn", "miZoomOut", "miZoomAll", "miZoomToPassage"}) zoom->addAction(actions_[n]);
     tools->addAction(actions_["miGPS"]);
     tools->addAction(actions_["miImportV1Locations"]);
     tools->addSeparator();
@@ -546,6 +589,9 @@ void MainWindow::BuildToolBars()
     topBar_->addSeparator();
     topBar_->addAction(actions_["tbInstantReport"]);
     topBar_->addAction(actions_["tbGPS"]);
+    topBar_->addSeparator();
+    topBar_->addAction(actions_["miUndo"]);
+    topBar_->addAction(actions_["miRedo"]);
     // The three file buttons carry the names of the buttons, not the menu captions.
     for (const auto& [n, hint] : {std::pair{"miNewPassage", "New Passage"}, std::pair{"miOpenPassage", "Open Passage"},
                                   std::pair{"miSavePassage", "Save Passage"}})
@@ -686,6 +732,12 @@ void MainWindow::BuildMap()
     host_ = std::make_unique<MainMapHost>(ws_, *ir_, *prompts_);
     host_->month = [this]() { return month_->Month(); };
     modes_ = new tsr2::MapModes(map_, globe_, &ws_, host_.get(), this);
+    navigation_ = new tsr2::MapNavigation(map_, this);
+    navigation_->setWheelStep(tsr2::ReadInteger(tsr2::kWheelZoomStepSetting, tsr2::kDefaultWheelZoomStep));
+    connect(navigation_, &tsr2::MapNavigation::viewChanged, globe_, qOverload<>(&QWidget::update));
+    connect(actions_["miZoomToPassage"], &QAction::triggered, this, [this]() {
+        if (ws_.Active()) navigation_->zoomToPassage(*ws_.Active());
+    });
     // The legend bar's end values are the track's scale, so they follow every computation.
     ir_->repaintMap = [this]() {
         if (tsr2::ProgramSimulator().SimulationCurrent &&
@@ -945,6 +997,8 @@ void MainWindow::OnWorkspaceEvent(const tsr2::PassageEvent& ev)
         SyncTabs(ev.tabIndex);
         break;
     case tsr2::PassageChange::Opened:
+        if (navigation_ && ev.passage) navigation_->zoomToPassage(*ev.passage);
+        [[fallthrough]];
     case tsr2::PassageChange::Activated:
     case tsr2::PassageChange::FileChanged:
         SyncTabs();
@@ -1035,31 +1089,35 @@ void MainWindow::OpenFromOtherInstance(const QString& path)
     tsr2::ProgramSimulator().SimulationCurrent = false;
 }
 
-bool MainWindow::SaveMapImage(const QString& path, QString* error)
+bool MainWindow::SaveMapImage(const QString& path, QString* error, QSize size)
 {
-    const QImage img = map_->renderToImage().convertToFormat(QImage::Format_RGB32);
-    // Through a temporary file in the same folder, so a failure keeps any earlier image.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || !img.save(&out, "BMP") || !out.commit()) {
-        if (error) *error = out.errorString();
-        return false;
-    }
-    return true;
+    // The format follows the extension; any other name is written as a bitmap, as always.
+    const auto format = tsr2::MapImageFormatOfFile(path).value_or(tsr2::MapImageFormat::Bmp);
+    const QString failure = tsr2::SaveMapImageFile(*map_, path, format, size);
+    if (error) *error = failure;
+    return failure.isEmpty();
 }
 
-void MainWindow::SaveMapImageCommand()
+void MainWindow::SaveMapImageCommand(bool chooseSize)
 {
     LeaveAddMode();
+    QSize size;
+    if (chooseSize) {
+        const auto chosenSize = tsr2::AskMapImageSize(this, map_->size());
+        if (!chosenSize) return;
+        size = *chosenSize;
+    }
     tsr2::FileDialogRequest req;
     req.title = "Save Map Image";
-    req.defaultExt = "bmp";
+    const tsr2::MapImageFormat preferred = tsr2::PreferredMapImageFormat();
+    req.defaultExt = tsr2::MapImageExtension(preferred);
     req.initialDir = tsr2::RememberedFolder("LastImageDirectory");
     req.overwritePrompt = true;
-    req.filter = "Bitmap Files (*.bmp)|*.BMP";
+    req.filter = tsr2::MapImageFilter(preferred);
     const auto chosen = prompts_->SaveFile(req);
     if (!chosen || chosen->empty()) return;
     QString error;
-    if (!SaveMapImage(Q(*chosen), &error)) {
+    if (!SaveMapImage(Q(*chosen), &error, size)) {
         prompts_->Err(QStringLiteral("The map image could not be saved to \"%1\": %2").arg(Q(*chosen), error));
         return;
     }
@@ -1126,6 +1184,22 @@ bool MainWindow::HandleKey(QKeyEvent* ke)
     case Qt::Key_Down:
         PanByKey(-1, 0);
         return true;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace: {
+        // Deletes the selected waypoint of the passage in view (as Edit > Delete Waypoint);
+        // a text field keeps its keys, and with nothing selected the key does nothing.
+        const QWidget* f = QApplication::focusWidget();
+        if (f && (f->inherits("QLineEdit") || f->inherits("QAbstractSpinBox") || f->inherits("QTextEdit") ||
+                  f->inherits("QPlainTextEdit") || f->inherits("QComboBox")))
+            return false;
+        if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier) || !modes_) return false;
+        const tsr2::MapObjectRef sel = map_->selected();
+        if (!sel.isValid() || sel.object()->tag != tsr2::kWaypointTag ||
+            sel.layer != modes_->passageLayers()->activeLayer())
+            return false;
+        DeleteWaypointCommand();
+        return true;
+    }
     case Qt::Key_F5:
         LeaveAddMode();
         if (actions_["tbReports"]->isEnabled()) actions_["tbReports"]->trigger();

@@ -22,6 +22,7 @@ class QToolButton;
 namespace tsr2 {
 class GpsController;
 class MapModes;
+class MapNavigation;
 class MapView;
 class PlanningCommands;
 }  // namespace tsr2
@@ -33,7 +34,10 @@ class LocationCommands;
 namespace tsr2::app {
 
 class CursorReadout;
+class DropHandler;
 class ExchangeCommands;
+class PassageDocumentMarks;
+class PassageUndo;
 class WaypointCommands;
 class FileCommands;
 class HelpController;
@@ -116,7 +120,7 @@ public:
     void RefreshInstantReport();
 
     // The map drawn into a Windows bitmap file; false with the reason in `error`.
-    bool SaveMapImage(const QString& path, QString* error = nullptr);
+    bool SaveMapImage(const QString& path, QString* error = nullptr, QSize size = {});
 
     QDate MagVarDate() const { return magVarDate_; }
     void SetMagVarDate(const QDate& d) { magVarDate_ = d; }
@@ -163,7 +167,7 @@ private:
     void NoonPositionsAction();
     void ButtonTimerTick();
     bool HandleKey(QKeyEvent* ke);
-    void SaveMapImageCommand();
+    void SaveMapImageCommand(bool chooseSize = false);
     void ExitCommand();
     void ReversePassageCommand();
     void DeleteWaypointCommand();
@@ -206,10 +210,14 @@ private:
     tsr2::MapView* map_ = nullptr;
     tsr2::GpsController* gps_ = nullptr;
     tsr2::MapModes* modes_ = nullptr;
+    tsr2::MapNavigation* navigation_ = nullptr;
     std::unique_ptr<MainMapHost> host_;
     QMenu* waypointMenu_ = nullptr;
     MonthControl* month_ = nullptr;
     PassageTabs* tabs_ = nullptr;
+    PassageDocumentMarks* marks_ = nullptr;
+    DropHandler* drops_ = nullptr;
+    PassageUndo* undo_ = nullptr;
     QLabel* status_[3] = {nullptr, nullptr, nullptr};
     WeatherPanel weather_;
 

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,7 @@ MapColours MapColours::FromSettings(const SettingsRecord& s)
     c.gridText = FromSetting(s.Color(GridTextColor));
     c.background = FromSetting(s.Color(MapBackgroundColor));
     c.selectedWaypoint = FromSetting(s.Color(SelectedWaypointColor));
+    c.labelHalo = ReadBool(kMapLabelHaloSetting, false);
     return c;
 }
 
@@ -677,8 +679,20 @@ std::vector<QRectF> MapModes::DrawGridLabels(QPainter& p)
     const QFontMetricsF fm(p.font());
     std::vector<QRectF> drawn;
     for (const GridLabel& g : gridLabels(fm)) {
-        p.drawText(QPointF(g.rect.left(), g.rect.top() + fm.ascent()), g.text);
+        const QPointF at(g.rect.left(), g.rect.top() + fm.ascent());
         drawn.push_back(g.rect);
+        if (colours_.labelHalo) {
+            // A ring of the water colour keeps the label readable over land and lines.
+            QPainterPath path;
+            path.addText(at, p.font(), g.text);
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.strokePath(path, QPen(colours_.water, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.fillPath(path, colours_.gridText);
+            p.restore();
+            continue;
+        }
+        p.drawText(at, g.text);
     }
     return drawn;
 }

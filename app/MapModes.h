@@ -70,10 +70,13 @@ public:
     virtual QString dateText(double dateTime) const;
 };
 
+inline constexpr const char* kMapLabelHaloSetting = "MapLabelHalo";
+
 struct MapColours {
     QColor activePassage{0, 255, 0}, inactivePassage{255, 255, 255}, gcLines{0, 0, 255}, scale{255, 0, 0},
         land{208, 255, 191}, water{0, 255, 255}, landOutline{128, 128, 0}, grid{192, 192, 192},
         gridText{192, 192, 192}, background{0, 0, 0}, selectedWaypoint{255, 255, 0};
+    bool labelHalo = false;  // grid labels ringed with the water colour (the "MapLabelHalo" value)
     static MapColours FromSettings(const SettingsRecord& s);
 };
 

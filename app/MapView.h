@@ -263,6 +263,8 @@ public:
     void setTemporaryCursor(Qt::CursorShape shape);
 
     QImage renderToImage();
+    // Draws the whole map as on screen into any painter (vector output, e.g. SVG).
+    void renderTo(QPainter& painter) { RenderAll(painter); }
 
     // --- layers and presenters ---
     MapLayer* addLayer(const QString& name);

@@ -1,4 +1,5 @@
-// tsr2 map-image: draws the world map offscreen into a PNG (or BMP) file.
+// tsr2 map-image: draws the world map offscreen into a PNG, JPEG, SVG or BMP file.
+#include "app/MapImageExport.h"
 #include "app/MapModes.h"
 #include "app/MapView.h"
 #include "app/PassageLayers.h"
@@ -9,10 +10,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImageWriter>
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -33,7 +34,8 @@ std::pair<double, double> ParsePair(const std::string& text, const char* what, c
 int RunMapImage(const std::vector<std::string>& args)
 {
     tsr2::cli::ArgParser p("tsr2 map-image OUT.png [options]",
-                           "Draws the world map offscreen into an image file (PNG, or BMP by extension).");
+                           "Draws the world map offscreen into an image file: PNG, JPEG, SVG or BMP by the\n"
+                           "extension (.png, .jpg/.jpeg, .svg, .bmp) or --format; PNG for any other name.");
     p.Positional("OUT", "image file to write");
     p.Option("projection", "NAME", "spherical, mercator or cartesian", "spherical");
     p.Option("centre", "LAT,LON", "centre of the view in decimal degrees", "20,-30");
@@ -41,6 +43,7 @@ int RunMapImage(const std::vector<std::string>& args)
     p.Option("size", "WxH", "image size in pixels", "1000x700");
     p.Option("passage", "FILE.tr2", "draw this passage with its legs");
     p.Option("waypoints", "LAT,LON;LAT,LON...", "draw a passage through these positions");
+    p.Option("format", "FMT", "png, jpg, svg or bmp (default: by the extension)", "");
     p.Flag("grid", "draw the graticule and its labels");
     p.Flag("texture", "draw the surface texture");
     p.Flag("timing", "print the time of one full redraw");
@@ -56,6 +59,12 @@ int RunMapImage(const std::vector<std::string>& args)
     if (lat < -90 || lat > 90 || lon < -180 || lon > 180) throw UsageError{"--centre is off the globe"};
     auto [w, h] = ParsePair(p.Get("size"), "size", 'x');
     if (w < 50 || h < 50 || w > 8000 || h > 8000) throw UsageError{"--size must be between 50x50 and 8000x8000"};
+    const QString outName = QString::fromStdString(p.Arg("OUT"));
+    std::optional<tsr2::MapImageFormat> format = tsr2::MapImageFormatOfFile(outName);
+    if (!p.Get("format").empty()) {
+        format = tsr2::MapImageFormatOfFile(QStringLiteral("x.") + QString::fromStdString(p.Get("format")));
+        if (!format) throw UsageError{"--format must be png, jpg, svg or bmp"};
+    }
     double altitude = p.GetDouble("altitude");
     if (altitude < 0 || altitude > 1000) throw UsageError{"--altitude must be between 0 and 1000"};
 
@@ -102,14 +111,11 @@ int RunMapImage(const std::vector<std::string>& args)
 
     QElapsedTimer t;
     t.start();
-    QImage img = view.renderToImage();
+    view.renderToImage();
     double ms = t.nsecsElapsed() / 1e6;
-    QString out = QString::fromStdString(p.Arg("OUT"));
-    QImageWriter writer(out);
-    if (out.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) writer.setFormat("bmp");
-    else writer.setFormat("png");
-    if (!writer.write(img.convertToFormat(QImage::Format_RGB32)))
-        throw CommandError{"cannot write " + p.Arg("OUT") + ": " + writer.errorString().toStdString()};
+    // Written through a temporary file: a failure leaves an earlier image as it was.
+    const QString error = tsr2::SaveMapImageFile(view, outName, format.value_or(tsr2::MapImageFormat::Png));
+    if (!error.isEmpty()) throw CommandError{"cannot write " + p.Arg("OUT") + ": " + error.toStdString()};
     if (p.Has("timing")) {
         std::printf("first redraw %.1f ms (land %.1f ms), altitude %.3f NM, %d detail tiles\n", ms,
                     view.lastBaseMilliseconds(), view.altitudeNM(), modes.loadedTileCount());

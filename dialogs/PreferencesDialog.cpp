@@ -3,6 +3,8 @@
 #include "app/HelpController.h"
 #include "app/MapSymbols.h"
 #include "app/UiPrompts.h"
+#include "app/MapModes.h"
+#include "dialogs/ChartPalettes.h"
 #include "dialogs/ColourPreferencesPage.h"
 
 #include <QButtonGroup>
@@ -87,6 +89,7 @@ void PreferencesDialog::BuildPages()
     // Colors
     colours_ = new ColourPreferencesPage(prompts_);
     colours_->setObjectName(QStringLiteral("tsColors"));
+    palette_ = new ChartPaletteChooser(colours_);
     pages_->addTab(colours_, QStringLiteral("Colors"));
     // Locations
     {
@@ -298,6 +301,7 @@ void PreferencesDialog::Load(const tsr2::SettingsRecord& r)
 
     Check(accuracy_, std::clamp(r.GCResolution, 0, 2));
     colours_->SetColours(r.Colors);
+    palette_->setCurrent(StoredChartPalette().name);
     styles_ = r.LocationStyles;
     locationTypes_->setCurrentRow(0);
     ShowLocationClass(0);
@@ -398,6 +402,9 @@ bool PreferencesDialog::Apply(tsr2::SettingsRecord& record) const
     // styles, pilot chart data, units; one writing of the file.
     std::vector<tsr2::SettingValue> v;
     for (int i = 0; i < tsr2::ColorCount; ++i) v.push_back({tsr2::ColorValueName(i), r.Colors[static_cast<std::size_t>(i)]});
+    const ChartPalette& palette = ChartPaletteNamed(palette_->current());
+    v.push_back({kChartPaletteSetting, palette.name.toStdString()});
+    v.push_back({tsr2::kMapLabelHaloSetting, palette.labelHalo ? 1 : 0});
     v.push_back({"UseCurrents", r.UseCurrents ? 1 : 0});
     v.push_back({"AvgCurrFlag", r.AvgCurrFlag ? 1 : 0});
     v.push_back({"DisplayCurrentRose", r.DisplayCurrentRose ? 1 : 0});

@@ -20,6 +20,7 @@ class QToolButton;
 
 namespace tsr2::app {
 
+class ChartPaletteChooser;
 class ColourPreferencesPage;
 class ColourSwatch;
 class UiPrompts;
@@ -45,6 +46,7 @@ public:
 
     QTabWidget* Pages() const { return pages_; }
     ColourPreferencesPage* ColourPage() const { return colours_; }
+    ChartPaletteChooser* PaletteChooser() const { return palette_; }
 
     static constexpr const char* kTopValue = "PreferencesTop";
     static constexpr const char* kLeftValue = "PreferencesLeft";
@@ -62,6 +64,7 @@ private:
     QTabWidget* pages_ = nullptr;
     QButtonGroup* accuracy_ = nullptr;
     ColourPreferencesPage* colours_ = nullptr;
+    ChartPaletteChooser* palette_ = nullptr;
     // Locations
     std::array<tsr2::LocationStyle, tsr2::LocationClassCount> styles_{};
     int shownClass_ = 0;

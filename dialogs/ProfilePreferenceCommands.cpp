@@ -3,6 +3,7 @@
 #include "app/MapModes.h"
 #include "app/UiPrompts.h"
 #include "app/core/Settings.h"
+#include "dialogs/ChartPalettes.h"
 #include "dialogs/PreferencesDialog.h"
 #include "dialogs/VesselProfileDialog.h"
 #include "passage/Passage.h"
@@ -41,7 +42,20 @@ bool ProfilePreferenceCommands::Preferences()
     if (resultsStale) resultsStale();
     PreferencesDialog dialog(prompts_, window_);
     dialog.Load(tsr2::Settings);
-    if (Run(dialog) != QDialog::Accepted) return false;
+    if (modes) {
+        // A palette shows on the map as soon as it is chosen; Cancel puts the old colours back.
+        dialog.PaletteChooser()->preview = [this](const std::array<int, tsr2::ColorCount>& colours, bool halo) {
+            tsr2::SettingsRecord r = tsr2::Settings;
+            r.Colors = colours;
+            tsr2::MapColours c = tsr2::MapColours::FromSettings(r);
+            c.labelHalo = halo;
+            modes->setColours(c);
+        };
+    }
+    if (Run(dialog) != QDialog::Accepted) {
+        if (modes) modes->setColours(tsr2::MapColours::FromSettings(tsr2::Settings));
+        return false;
+    }
 
     // A file that cannot be written still leaves the values in force for this run.
     dialog.Apply(tsr2::Settings);

@@ -1,0 +1,163 @@
+#include "app/MapImageExport.h"
+
+#include "app/MapView.h"
+#include "app/core/Settings.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <algorithm>
+
+namespace tsr2 {
+
+std::optional<MapImageFormat> MapImageFormatOfFile(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("png")) return MapImageFormat::Png;
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return MapImageFormat::Jpeg;
+    if (ext == QLatin1String("svg")) return MapImageFormat::Svg;
+    if (ext == QLatin1String("bmp")) return MapImageFormat::Bmp;
+    return std::nullopt;
+}
+
+MapImageFormat PreferredMapImageFormat()
+{
+    const QString ext = QString::fromStdString(ReadString(kMapImageFormatSetting, "bmp"));
+    return MapImageFormatOfFile(QStringLiteral("x.") + ext).value_or(MapImageFormat::Bmp);
+}
+
+const char* MapImageExtension(MapImageFormat format)
+{
+    switch (format) {
+    case MapImageFormat::Png: return "png";
+    case MapImageFormat::Jpeg: return "jpg";
+    case MapImageFormat::Svg: return "svg";
+    case MapImageFormat::Bmp: return "bmp";
+    }
+    return "bmp";
+}
+
+std::string MapImageFilter(MapImageFormat first)
+{
+    const std::pair<MapImageFormat, const char*> entries[] = {
+        {MapImageFormat::Bmp, "Bitmap Files (*.bmp)|*.BMP"},
+        {MapImageFormat::Png, "PNG Images (*.png)|*.PNG"},
+        {MapImageFormat::Jpeg, "JPEG Images (*.jpg)|*.JPG;*.JPEG"},
+        {MapImageFormat::Svg, "SVG Drawings (*.svg)|*.SVG"},
+    };
+    std::string filter;
+    for (const auto& [f, text] : entries)
+        if (f == first) filter = text;
+    for (const auto& [f, text] : entries)
+        if (f != first) filter += std::string("|") + text;
+    return filter;
+}
+
+std::optional<QSize> AskMapImageSize(QWidget* parent, QSize current)
+{
+    QDialog dlg(parent);
+    dlg.setWindowTitle(QStringLiteral("Map Image Size"));
+    auto* form = new QFormLayout(&dlg);
+    auto spin = [&](int value) {
+        auto* s = new QSpinBox;
+        s->setRange(16, 20000);
+        s->setSuffix(QStringLiteral(" pixels"));
+        s->setValue(std::clamp(value, 16, 20000));
+        return s;
+    };
+    QSpinBox* w = spin(current.width());
+    QSpinBox* h = spin(current.height());
+    w->setObjectName(QStringLiteral("seImageWidth"));
+    h->setObjectName(QStringLiteral("seImageHeight"));
+    form->addRow(new QLabel(QStringLiteral("The map is drawn over the same area at this size.")));
+    form->addRow(QStringLiteral("&Width:"), w);
+    form->addRow(QStringLiteral("&Height:"), h);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    form->addRow(buttons);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return QSize(w->value(), h->value());
+}
+
+namespace {
+
+// Resizes the view for one drawing and puts size, scale and centre back afterwards.
+class TemporaryViewSize {
+public:
+    TemporaryViewSize(MapView& view, QSize size)
+        : view_(view), oldSize_(view.size()), whole_(view.isWholeGlobe()), ppd_(view.pixelsPerDegree()),
+          lat_(view.centreLatitude()), lon_(view.centreLongitude())
+    {
+        if (!size.isValid() || size.isEmpty() || size == oldSize_) return;
+        changed_ = true;
+        const double scale = std::min(double(size.width()) / std::max(1, oldSize_.width()),
+                                      double(size.height()) / std::max(1, oldSize_.height()));
+        view_.resize(size);
+        if (whole_) view_.setAltitudeValue(0);
+        else view_.setPixelsPerDegree(ppd_ * scale);
+        view_.setCentre(lat_, lon_);
+    }
+    ~TemporaryViewSize()
+    {
+        if (!changed_) return;
+        view_.resize(oldSize_);
+        if (whole_) view_.setAltitudeValue(0);
+        else view_.setPixelsPerDegree(ppd_);
+        view_.setCentre(lat_, lon_);
+    }
+
+private:
+    MapView& view_;
+    QSize oldSize_;
+    bool whole_;
+    double ppd_, lat_, lon_;
+    bool changed_ = false;
+};
+
+}  // namespace
+
+QString SaveMapImageFile(MapView& view, const QString& path, MapImageFormat format, QSize size)
+{
+    if (size.isValid() && (size.width() < 16 || size.height() < 16 || size.width() > 20000 || size.height() > 20000))
+        return QStringLiteral("the image size must be between 16 and 20000 pixels each way");
+    TemporaryViewSize resized(view, size);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return out.errorString();
+    bool written = false;
+    if (format == MapImageFormat::Svg) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&out);
+        svg.setSize(view.size());
+        svg.setViewBox(QRect(QPoint(0, 0), view.size()));
+        svg.setTitle(QStringLiteral("Map"));
+        QPainter p;
+        written = p.begin(&svg);
+        if (written) {
+            view.renderTo(p);
+            written = p.end();
+        }
+    } else {
+        const QImage img = view.renderToImage().convertToFormat(QImage::Format_RGB32);
+        const char* kind = format == MapImageFormat::Png ? "PNG" : format == MapImageFormat::Jpeg ? "JPEG" : "BMP";
+        written = img.save(&out, kind, format == MapImageFormat::Jpeg ? 92 : -1);
+    }
+    if (!written) {
+        out.cancelWriting();
+        return out.errorString().isEmpty() || out.errorString() == QLatin1String("Unknown error")
+                   ? QStringLiteral("the image could not be drawn")
+                   : out.errorString();
+    }
+    if (!out.commit()) return out.errorString();
+    return {};
+}
+
+}  // namespace tsr2
