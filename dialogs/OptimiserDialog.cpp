@@ -1,5 +1,7 @@
 #include "dialogs/OptimiserDialog.h"
 
+#include "app/HelpController.h"
+
 #include "app/LandPolygons.h"
 
 #include "app/MapView.h"
@@ -200,6 +202,7 @@ OptimiserDialog::OptimiserDialog(Environment environment, QWidget* parent)
                 if (drawing_ && !abandoned_) drawing_->setPopulation(population);
             });
     connect(run_.get(), &OptimiserRun::finished, this, &OptimiserDialog::RunFinished);
+    tsr2::app::InstallContextHelp(this, tsr2::app::helpcontext::Optimiser);
 }
 
 OptimiserDialog::~OptimiserDialog()

@@ -1,5 +1,7 @@
 #include "dialogs/WaypointEditorDialog.h"
 
+#include "app/HelpController.h"
+
 #include "app/UiPrompts.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
@@ -131,6 +133,7 @@ WaypointEditorDialog::WaypointEditorDialog(tsr2::PassageWorkspace& ws, UiPrompts
     setWindowFlag(Qt::WindowStaysOnTopHint);
     openWorkbook = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     BuildUi();
+    tsr2::app::InstallContextHelp(this, tsr2::app::helpcontext::WaypointEditor);
 }
 
 WaypointEditorDialog::~WaypointEditorDialog() = default;

@@ -1,5 +1,7 @@
 #include "gps/GpsWindow.h"
 
+#include "app/HelpController.h"
+
 #include "app/core/Settings.h"
 #include "gps/GpsDetector.h"
 #include "navigation/CoordText.h"
@@ -255,6 +257,7 @@ GpsWindow::GpsWindow(QWidget* parent) : QDialog(parent, Qt::Window | Qt::WindowS
     LoadSettings();
     SourceChanged();
     resize(420, 460);
+    tsr2::app::InstallContextHelp(this, tsr2::app::helpcontext::GpsWindow);
 }
 
 GpsWindow::~GpsWindow() { receiver_.Stop(); }

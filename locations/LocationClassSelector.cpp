@@ -1,5 +1,7 @@
 #include "locations/LocationClassSelector.h"
 
+#include "app/HelpController.h"
+
 #include "app/core/Settings.h"
 
 #include <QCheckBox>
@@ -40,6 +42,7 @@ LocationClassSelector::LocationClassSelector(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
     readSettings();
+    tsr2::app::InstallContextHelp(this, tsr2::app::helpcontext::LocationSelector);
 }
 
 std::vector<bool> LocationClassSelector::wanted() const

@@ -1,5 +1,7 @@
 #include "locations/LocationEditorDialog.h"
 
+#include "app/HelpController.h"
+
 #include "app/UiPrompts.h"
 #include "locations/WindowPlacement.h"
 
@@ -119,6 +121,7 @@ LocationEditorDialog::LocationEditorDialog(tsr2::app::UiPrompts& prompts, QWidge
     lay->addWidget(buttons);
     setLocation(NewLocation());
     resize(420, 460);
+    tsr2::app::InstallContextHelp(this, tsr2::app::helpcontext::Locations);
 }
 
 void LocationEditorDialog::BuildPortPage()

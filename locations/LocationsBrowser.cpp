@@ -1,5 +1,7 @@
 #include "locations/LocationsBrowser.h"
 
+#include "app/HelpController.h"
+
 #include "app/UiPrompts.h"
 #include "app/core/Settings.h"
 #include "locations/BandedHeader.h"
@@ -130,6 +132,7 @@ LocationsBrowser::LocationsBrowser(tsr2::app::UiPrompts& prompts, std::string da
     lay->addLayout(searchRow);
     lay->addWidget(stack_);
     lay->addLayout(bottom);
+    tsr2::app::InstallContextHelp(this, tsr2::app::helpcontext::Locations);
 }
 
 LocationsBrowser::~LocationsBrowser() = default;

@@ -1,5 +1,7 @@
 #include "reports/ReportWindow.h"
 
+#include "app/HelpController.h"
+
 #include "app/UiPrompts.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
@@ -187,6 +189,7 @@ ReportWindow::ReportWindow(UiPrompts& prompts, QWidget* parent)
     v->addWidget(preview_, 1);
     connect(preview_, &ReportPreview::pageChanged, this, [this]() { UpdatePageLabel(); });
     UpdatePageLabel();
+    tsr2::app::InstallContextHelp(this, tsr2::app::helpcontext::Reports);
 }
 
 void ReportWindow::UpdatePageLabel()
