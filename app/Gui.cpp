@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QScreen>
+
 #include <QFileInfo>
 #include <QTimer>
 
@@ -22,6 +23,9 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+// A resource in a static library is linked in only when something asks for it.
+static void InitDesktopIconResource() { Q_INIT_RESOURCE(DesktopIcon); }
 
 namespace tsr2::app {
 
@@ -123,6 +127,7 @@ int RunGui(int argc, char** argv)
     QApplication::setApplicationVersion(ProgramVersion());
     // The desktop matches the window to its launcher and file types by this name.
     QApplication::setDesktopFileName(QStringLiteral("org.tessaroute.tsr2"));
+    InitDesktopIconResource();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.tessaroute.tsr2.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
 
