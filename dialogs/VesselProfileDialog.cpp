@@ -170,10 +170,10 @@ void VesselProfileDialog::BuildWindow()
     pages_->setObjectName(QStringLiteral("pcProfile"));
     outer->addWidget(pages_, 1);
 
-    // --- Specifications ---
-    auto* spec = new QWidget;
-    spec->setObjectName(QStringLiteral("tsSpecifications"));
-    auto* sv = new QVBoxLayout(spec);
+    // --- The vessel: name, type, hull, engine ---
+    auto* vesselPage = new QWidget;
+    vesselPage->setObjectName(QStringLiteral("tsVessel"));
+    auto* sv = new QVBoxLayout(vesselPage);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(QStringLiteral("Vessel Name:")));
     edShipName_ = new QLineEdit;
@@ -275,7 +275,7 @@ void VesselProfileDialog::BuildWindow()
     cbCheckSave1_->setObjectName(QStringLiteral("cbCheckSave1"));
     sv->addWidget(cbCheckSave1_);
     sv->addStretch();
-    pages_->addTab(spec, QStringLiteral("Specifications"));
+    pages_->addTab(vesselPage, QStringLiteral("Vessel"));
 
     // --- Speed Graph ---
     auto* graphPage = new QWidget;
