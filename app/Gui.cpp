@@ -3,10 +3,14 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "app/SplashScreen.h"
+#include "app/core/SafeSave.h"
 #include "app/core/Settings.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QMessageBox>
 #include <QIcon>
 #include <QPixmap>
 #include <QScreen>
@@ -69,10 +73,15 @@ GuiArgs ParseArgs(int argc, char** argv)
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--startup-time") {
             g.startupTime = true;
-        } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
-            g.screenshot = QString::fromStdString(args[++i]);
-        } else if (args[i].rfind("--screenshot=", 0) == 0) {
-            g.screenshot = QString::fromStdString(args[i].substr(13));
+        } else if (args[i] == "--screenshot" || args[i].rfind("--screenshot=", 0) == 0) {
+            const bool joined = args[i].size() > 12;
+            const std::string name = joined ? args[i].substr(13) : i + 1 < args.size() ? args[++i] : std::string();
+            if (name.empty()) {
+                std::fprintf(stderr, "tsr2: --screenshot needs an image file name\n");
+                g.bad = true;
+                return g;
+            }
+            g.screenshot = QFileInfo(QFile::decodeName(QByteArray::fromStdString(name))).absoluteFilePath();
         } else {
             g.files.push_back(args[i]);
         }
@@ -146,6 +155,13 @@ int RunGui(int argc, char** argv)
         if (!args.startupTime && args.screenshot.isEmpty()) return 0;
     }
 
+    // A settings file that can not be used is said once, here and in a message box.
+    std::vector<QString> settingsWarnings;
+    SetSettingsWarningHandler([&settingsWarnings](const std::string& text) {
+        std::cerr << "tsr2: warning: " << text << "\n";
+        settingsWarnings.push_back(QString::fromStdString(text));
+    });
+
     MainWindow::Options opts;
     opts.commandLineFile = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
     MainWindow w(opts);
@@ -171,8 +187,19 @@ int RunGui(int argc, char** argv)
                     QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb") && w.screen()
                                        ? w.screen()->grabWindow(0)
                                        : w.grab();
-                    if (!shot.save(args.screenshot)) {
-                        std::fprintf(stderr, "tsr2: could not write %s\n", qPrintable(args.screenshot));
+                    QByteArray bytes;
+                    QBuffer buffer(&bytes);
+                    buffer.open(QIODevice::WriteOnly);
+                    const QByteArray format = QFileInfo(args.screenshot).suffix().toLatin1().toUpper();
+                    QString why = shot.save(&buffer, format.isEmpty() ? "PNG" : format.constData())
+                                      ? SaveBytesAtomically(args.screenshot, bytes)
+                                      : QStringLiteral("the picture could not be encoded");
+                    if (!why.isEmpty()) {
+                        std::fprintf(stderr, "tsr2: could not write %s: %s\n", qPrintable(args.screenshot),
+                                     qPrintable(why));
+                        std::fflush(stdout);
+                        QApplication::exit(1);
+                        return;
                     }
                 }
                 std::fflush(stdout);
@@ -183,7 +210,18 @@ int RunGui(int argc, char** argv)
 
     w.show();
     splash.close();
-    return QApplication::exec();
+    QTimer::singleShot(0, &w, [&]() {
+        for (const QString& text : settingsWarnings) {
+            auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                                        text.left(1).toUpper() + text.mid(1), QMessageBox::Ok, &w);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        }
+        settingsWarnings.clear();
+    });
+    const int status = QApplication::exec();
+    SetSettingsWarningHandler([](const std::string& text) { std::cerr << "tsr2: warning: " << text << "\n"; });
+    return status;
 }
 
 }  // namespace tsr2::app

@@ -31,6 +31,22 @@ std::pair<double, double> ParsePair(const std::string& text, const char* what, c
     return {*a, *b};
 }
 
+// The map's own complaints (a damaged detail tile, an unreadable texture) go to the
+// error stream as warnings: the image is still drawn, with the world layer standing in.
+class WarningHost : public tsr2::MapHost {
+public:
+    void warning(const QString& text) override { Say(text); }
+    void error(const QString& text) override { Say(text); }
+    int count = 0;
+
+private:
+    void Say(const QString& text)
+    {
+        ++count;
+        std::fprintf(stderr, "tsr2 map-image: warning: %s\n", text.toLocal8Bit().constData());
+    }
+};
+
 int RunMapImage(const std::vector<std::string>& args)
 {
     tsr2::cli::ArgParser p("tsr2 map-image OUT.png [options]",
@@ -79,7 +95,8 @@ int RunMapImage(const std::vector<std::string>& args)
     tsr2::RecordingPrompts prompts;
     tsr2::PassageWorkspace ws(&prompts);
     ws.SetProgramFolder(tsr2::ProgramFolder());
-    tsr2::MapModes modes(&view, nullptr, &ws, nullptr);
+    WarningHost host;
+    tsr2::MapModes modes(&view, nullptr, &ws, &host);
     modes.setColours(tsr2::MapColours{});
     QString err = modes.startUp(QString::fromStdString(tsr2::ProgramFolder()));
     if (!err.isEmpty()) throw CommandError{err.toStdString()};
@@ -87,7 +104,10 @@ int RunMapImage(const std::vector<std::string>& args)
     if (p.Has("passage")) {
         std::string error;
         auto passage = tsr2::ReadPassageFile(p.Get("passage"), error, &prompts, tsr2::ProgramFolder(), 0);
-        if (!passage) throw CommandError{error.empty() ? "cannot read " + p.Get("passage") : error};
+        if (!passage)
+            throw CommandError{error.empty() || error == tsr2::msg::FileDoesNotExist
+                                   ? "cannot read the passage " + p.Get("passage") + ": the file does not exist"
+                                   : error};
         ws.AddPassage(std::move(passage));
     }
     if (p.Has("waypoints")) {
