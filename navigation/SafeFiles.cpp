@@ -78,7 +78,13 @@ int OpenRegularFile(const std::string& path, std::string& error)
     // O_NONBLOCK: opening a named pipe must not wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        error = ErrnoText(errno);
+        const int err = errno;
+        struct stat st{};
+        // A socket can not be opened at all; say what it is rather than ENXIO.
+        if (err != ENOENT && err != ELOOP && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            error = "it is " + FileKindText(st.st_mode) + ", not a regular file";
+        else
+            error = ErrnoText(err);
         return -1;
     }
     struct stat st{};
@@ -218,7 +224,16 @@ bool WriteFileAtomicallyWith(const std::string& path, const FileProducer& produc
     ::close(fd);
     fd = -1;
     std::string why;
-    if (!produce(temp, why)) return fail(why.empty() ? std::string("writing failed") : why);
+    errno = 0;
+    if (!produce(temp, why)) {
+        // Libraries tend to say only that writing failed; the system says why.
+        const int err = errno;
+        if (why.empty()) why = "writing failed";
+        if ((err == ENOSPC || err == EDQUOT || err == EROFS || err == EIO || err == EACCES) &&
+            why.find(std::strerror(err)) == std::string::npos)
+            why += std::string(" (") + std::strerror(err) + ")";
+        return fail(why);
+    }
 
     fd = ::open(temp.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return fail(std::string("writing failed: ") + std::strerror(errno));

@@ -241,7 +241,9 @@ TEST_P(SaveFaults, PreviousFileSurvivesAndTheFailureIsReported)
         EXPECT_NE(r.out.find(full ? "No space left on device" : (root ? "Read-only file system" : "Permission denied")),
                   std::string::npos)
             << r.out;
-        EXPECT_EQ(r.out.find(".tsr2-save"), std::string::npos) << "a temporary file was left behind: " << r.out;
+        // The folder's listing follows the exit status (libraries may name the temporary file in their own messages).
+        const std::size_t listing = r.out.find("exit=");
+        EXPECT_EQ(r.out.find(".tsr2-save", listing), std::string::npos) << "a temporary file was left behind: " << r.out;
         break;
     }
     }

@@ -195,17 +195,21 @@ TEST_F(SettingsStore, FoldersAndTheWorkspace)
     EXPECT_TRUE(ws.NewPassage().Profile.FileName.empty());
 }
 
-TEST_F(SettingsStore, GarbledFileGivesDefaultsAndStaysUsable)
+TEST_F(SettingsStore, GarbledFileGivesDefaultsAndIsNotRewritten)
 {
     std::filesystem::create_directories(dir / "sub");
-    {
-        std::ofstream out(file);
-        out << "[General\nbroken=\"\n\x01\x02\nGCResolution=zwei\n";
-    }
+    const std::string garbled = "[General\nbroken=\"\n\x01\x02\nGCResolution=zwei\n";
+    std::ofstream(file) << garbled;
     const SettingsRecord r = Load();
     EXPECT_EQ(r.Colors, DefaultColors());
     EXPECT_TRUE(r.UseCurrents);
     EXPECT_EQ(r.GCResolution, 1);
+    EXPECT_NE(SettingsFileProblem().find("INI"), std::string::npos) << SettingsFileProblem();
+    EXPECT_FALSE(WriteInteger("Month", 3));
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), garbled);
+    // Once the file is gone the store is usable again.
+    std::filesystem::remove(file);
     ASSERT_TRUE(WriteInteger("Month", 3));
     EXPECT_EQ(ReadInteger("month", 0), 3);
 }
