@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 
 #include <QFileInfo>
@@ -155,16 +156,24 @@ int RunGui(int argc, char** argv)
         if (!args.startupTime && args.screenshot.isEmpty()) return 0;
     }
 
-    // A settings file that can not be used is said once, here and in a message box.
-    std::vector<QString> settingsWarnings;
-    SetSettingsWarningHandler([&settingsWarnings](const std::string& text) {
+    // A settings file that can not be used is said once, on the error stream and in a
+    // message box over the window.
+    QPointer<QWidget> window;
+    SetSettingsWarningHandler([&window](const std::string& text) {
         std::cerr << "tsr2: warning: " << text << "\n";
-        settingsWarnings.push_back(QString::fromStdString(text));
+        const QString message = QString::fromStdString(text);
+        QTimer::singleShot(0, qApp, [&window, message]() {
+            auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                                        message.left(1).toUpper() + message.mid(1), QMessageBox::Ok, window);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        });
     });
 
     MainWindow::Options opts;
     opts.commandLineFile = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
     MainWindow w(opts);
+    window = &w;
     QObject::connect(&instance, &SingleInstance::fileReceived, &w, &MainWindow::OpenFromOtherInstance);
     QObject::connect(&instance, &SingleInstance::activateRequested, &w, [&w]() {
         if (w.isMinimized()) w.showNormal();
@@ -210,15 +219,6 @@ int RunGui(int argc, char** argv)
 
     w.show();
     splash.close();
-    QTimer::singleShot(0, &w, [&]() {
-        for (const QString& text : settingsWarnings) {
-            auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                                        text.left(1).toUpper() + text.mid(1), QMessageBox::Ok, &w);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
-        }
-        settingsWarnings.clear();
-    });
     const int status = QApplication::exec();
     SetSettingsWarningHandler([](const std::string& text) { std::cerr << "tsr2: warning: " << text << "\n"; });
     return status;

@@ -1,25 +1,25 @@
 #include "app/core/Settings.h"
 
-#include "passage/FileIO.h"
+#include "navigation/SafeFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
-#include <cstdlib>
-#include <map>
 
 namespace tsr2 {
 
@@ -109,11 +109,11 @@ void ReportProblem(const std::string& file, const std::string& why)
     std::function<void(const std::string&)> handler;
     {
         std::lock_guard<std::mutex> hold(Reporting().lock);
-        if (!Reporting().reported.insert(file + '\n' + why).second) return;
         handler = Reporting().handler;
+        if (!handler) return;  // said when someone listens
+        if (!Reporting().reported.insert(file + '\n' + why).second) return;
     }
-    if (handler)
-        handler("the settings file \"" + file + "\" can not be used: " + why + "; the default settings apply.");
+    handler("the settings file \"" + file + "\" can not be used: " + why + "; the default settings apply.");
 }
 
 // Where the store keeps its working copies: a private folder removed at exit.
@@ -142,10 +142,7 @@ struct Store {
     ~Store()
     {
         settings.reset();
-        if (!copy.isEmpty()) {
-            QFile::remove(copy);
-            QFile::remove(copy + QStringLiteral(".lock"));
-        }
+        RemoveCopy();
     }
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -154,25 +151,46 @@ struct Store {
     {
         std::string data;
         problem = ReadChecked(data);
-        copy = WorkingCopyName();
-        if (copy.isEmpty()) {
-            if (problem.empty()) problem = "no private temporary folder for a working copy";
-        } else {
-            QFile out(copy);
-            if (!out.open(QIODevice::WriteOnly) || out.write(data.data(), qint64(data.size())) != qint64(data.size())) {
-                if (problem.empty()) problem = "no room for a working copy: " + out.errorString().toStdString();
-                out.close();
-                QFile::remove(copy);
-            }
+        if (problem.empty()) {
+            settings = OpenCopy(data);
+            if (settings->status() != QSettings::NoError) problem = "it is not in the INI format";
         }
-        settings = std::make_unique<QSettings>(copy, QSettings::IniFormat);
-        if (problem.empty() && settings->status() != QSettings::NoError) problem = "it is not in the INI format";
         if (!problem.empty()) {
-            // Readers see the defaults: an empty store.
-            settings->clear();
+            // Readers see the defaults: an empty store, which is never written back.
             ReportProblem(file, problem);
+            settings = OpenCopy({});
         }
         return *settings;
+    }
+
+    // QSettings on a fresh private copy holding `data`. Without a temporary folder it
+    // stays empty and can not be written back.
+    std::unique_ptr<QSettings> OpenCopy(const std::string& data)
+    {
+        settings.reset();
+        RemoveCopy();
+        copy = WorkingCopyName();
+        if (copy.isEmpty()) {
+            if (problem.empty()) problem = "there is no temporary folder for a working copy";
+            return std::make_unique<QSettings>(QDir::tempPath() + QStringLiteral("/.tsr2-no-copy/none.ini"),
+                                               QSettings::IniFormat);
+        }
+        {
+            QFile out(copy);
+            if (!out.open(QIODevice::WriteOnly) || out.write(data.data(), qint64(data.size())) != qint64(data.size()) ||
+                !out.flush()) {
+                if (problem.empty()) problem = "there is no room for a working copy: " + out.errorString().toStdString();
+            }
+        }
+        return std::make_unique<QSettings>(copy, QSettings::IniFormat);
+    }
+
+    void RemoveCopy()
+    {
+        if (copy.isEmpty()) return;
+        QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral(".lock"));
+        copy.clear();
     }
 
     // The file's text without its byte-order mark, "" when there is no file yet, or
@@ -291,12 +309,13 @@ bool TakeConfigOption(std::vector<std::string>& args)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--config") {
-            if (i + 1 >= args.size()) return false;
+            if (i + 1 >= args.size() || args[i + 1].empty()) return false;
             SetSettingsFile(args[i + 1]);
             args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
             return true;
         }
         if (args[i].rfind("--config=", 0) == 0) {
+            if (args[i].size() == 9) return false;
             SetSettingsFile(args[i].substr(9));
             args.erase(args.begin() + static_cast<long>(i));
             return true;

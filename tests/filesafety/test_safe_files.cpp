@@ -136,6 +136,14 @@ TEST_F(SafeFiles, MissingFilesAndMissingFolders)
     EXPECT_FALSE(WriteFileAtomically("", "x", error));
     EXPECT_TRUE(WriteFileAtomically(P("new.txt"), "x", error)) << error;
     EXPECT_EQ(Read(P("new.txt")), "x");
+    // New files follow the process's creation mask.
+    for (unsigned mask : {022u, 077u}) {
+        const mode_t was = ::umask(mask);
+        const std::string p = P("masked-" + std::to_string(mask));
+        EXPECT_TRUE(WriteFileAtomically(p, "x", error)) << error;
+        ::umask(was);
+        EXPECT_EQ(Mode(p) & 07777, 0666 & ~mask);
+    }
 }
 
 TEST_F(SafeFiles, SymbolicLinksAreFollowedToTheTargetWhichIsReplaced)
