@@ -26,6 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -39,15 +40,16 @@ std::string Absolute(const std::string& path)
     return ec ? path : p.lexically_normal().string();
 }
 
-// Widgets and fonts need an application object; the commands draw offscreen.
-QApplication& Application()
+// Widgets and fonts need an application object; the commands draw offscreen. The
+// command owns it, so it ends before the program's static objects do (ending after
+// them made Qt complain about its thread storage on the way out).
+std::unique_ptr<QApplication> MakeApplication()
 {
     static int argc = 1;
     static char name[] = "tsr2";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 struct Loaded {
@@ -179,7 +181,7 @@ int RunReport(const std::vector<std::string>& args)
     else throw UsageError{"--projection must be spherical, mercator or cartesian"};
 
     Loaded l = Load(p);
-    Application();
+    const auto app = MakeApplication();
     tsr2::PilotChartReader reader(tsr2::ProgramPath("Pilot Chart Data/"));
     tsr2::ReaderCellSource source(reader);
     tsr2::PassageSimulator sim(source);
