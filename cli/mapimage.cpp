@@ -37,12 +37,10 @@ class WarningHost : public tsr2::MapHost {
 public:
     void warning(const QString& text) override { Say(text); }
     void error(const QString& text) override { Say(text); }
-    int count = 0;
 
 private:
-    void Say(const QString& text)
+    static void Say(const QString& text)
     {
-        ++count;
         std::fprintf(stderr, "tsr2 map-image: warning: %s\n", text.toLocal8Bit().constData());
     }
 };

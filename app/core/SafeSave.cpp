@@ -16,20 +16,6 @@ QString SaveBytesAtomically(const QString& path, const QByteArray& data)
     return QString::fromStdString(why);
 }
 
-QString SaveThroughTemporaryFile(const QString& path, const std::function<QString(const QString& tempPath)>& produce)
-{
-    std::string why;
-    const bool saved = WriteFileAtomicallyWith(
-        NativeFileName(path),
-        [&](const std::string& temp, std::string& error) {
-            const QString failure = produce(QFile::decodeName(QByteArray::fromStdString(temp)));
-            error = failure.toStdString();
-            return failure.isEmpty();
-        },
-        why);
-    return saved ? QString() : QString::fromStdString(why);
-}
-
 QString CheckFileToRead(const QString& path)
 {
     std::string why;

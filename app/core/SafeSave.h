@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <string>
 
 namespace tsr2 {
@@ -17,10 +16,6 @@ std::string NativeFileName(const QString& path);
 // Writes `data` as the whole new contents of `path`. "" when saved, otherwise why not
 // (without the file name); any previous file is then left as it was.
 QString SaveBytesAtomically(const QString& path, const QByteArray& data);
-
-// For writers that need a file name of their own: `produce` writes the whole file to
-// the temporary name it is given (which keeps the extension) and returns "" or why not.
-QString SaveThroughTemporaryFile(const QString& path, const std::function<QString(const QString& tempPath)>& produce);
 
 // "" when `path` is a regular file that can be read, otherwise why not ("it is a
 // directory", "the file does not exist", ...). Call before opening an outside file
