@@ -24,13 +24,14 @@ namespace {
 struct Saver {
     const char* name;
     const char* extension;
-    const char* command;  // {OUT} is the file to write, {IN} a sample passage
+    const char* command;  // {OUT} is the file to write, {IN} a sample passage, {POLAR} a polar file
     const char* previous; // what the file held before (the settings file must be valid)
 };
 
 const Saver Savers[] = {
     {"PassageConvert", ".TR2", "passage convert {IN} {OUT}", "previous passage\n"},
     {"ProfileNew", ".VP", "profile new --sail {OUT}", "previous profile\n"},
+    {"ProfileImportPolar", ".VP", "profile import-polar {POLAR} {OUT}", "previous profile\n"},
     {"SettingsSet", ".ini", "settings set Month 3 --config {OUT}", "[General]\nMonth=5\n"},
     {"ExportGpx", ".gpx", "export gpx {IN} {OUT}", "<previous/>\n"},
     {"ExportKml", ".kml", "export kml {IN} {OUT}", "<previous/>\n"},
@@ -102,7 +103,7 @@ bool CanMount()
 class SaveFaults : public ::testing::TestWithParam<std::tuple<Saver, FaultCase>> {
 protected:
     fs::path dir;
-    std::string sample;
+    std::string sample, polar;
 
     void SetUp() override
     {
@@ -110,6 +111,8 @@ protected:
         dir = ::mkdtemp(tmpl.data());
         sample = (dir / "in.TR2").string();
         fs::copy_file(std::string(TSR2_SHARE_DIR) + "/Sample Passages/Newport to Bermuda.TR2", sample);
+        polar = (dir / "boat.pol").string();
+        std::ofstream(polar) << "TWA\\TWS\t4\t10\t20\n45\t3\t5\t6\n90\t4\t7\t8\n135\t3.5\t6.5\t8\n";
     }
     void TearDown() override
     {
@@ -121,7 +124,7 @@ protected:
     {
         // The whole run is bounded: a saver that waits on a pipe fails instead of hanging.
         return "timeout 120 " + std::string(TSR2_BINARY) + " " +
-               Replace(Replace(s.command, "{IN}", Quote(sample)), "{OUT}", Quote(out));
+               Replace(Replace(Replace(s.command, "{IN}", Quote(sample)), "{POLAR}", Quote(polar)), "{OUT}", Quote(out));
     }
 };
 
