@@ -5,10 +5,10 @@
 #include "app/PassageLayers.h"
 #include "app/core/Folders.h"
 #include "cli/Command.h"
+#include "cli/OffscreenApplication.h"
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -82,11 +82,7 @@ int RunMapImage(const std::vector<std::string>& args)
     double altitude = p.GetDouble("altitude");
     if (altitude < 0 || altitude > 1000) throw UsageError{"--altitude must be between 0 and 1000"};
 
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tsr2";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    const tsr2::cli::OffscreenApplication app;
 
     tsr2::MapView view;
     view.resize(int(w), int(h));

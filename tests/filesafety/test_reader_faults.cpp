@@ -140,6 +140,11 @@ TEST(CommandLine, MissingNamesAreUsageErrorsOrNamed)
         r = RunCommand("timeout 60 " + std::string(TSR2_BINARY) + " " + args);
         EXPECT_EQ(r.status, 2) << args << ": " << r.out;
     }
+    // Without a desktop session (no XDG_RUNTIME_DIR) a drawing command says nothing but its result.
+    r = RunCommand("env -u XDG_RUNTIME_DIR " + std::string(TSR2_BINARY) + " map-image " +
+                   Quote((dir.path / "quiet.png").string()) + " --size 60x60");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "") << "Qt's own notices must not reach the user";
     r = tsr2::test::RunTsr2("settings set Month 3 --config ''");
     EXPECT_EQ(r.status, 2) << "an empty name must not mean the user's own settings: " << r.out;
 }
