@@ -125,7 +125,10 @@ QString MapActionHint(const MapHintState& s)
     case Over::OtherPassageWaypoint:
         return QStringLiteral("Click to bring this passage to the front");
     case Over::Location:
-        if (s.mode == Mode::Browse && s.locationMenu) return QStringLiteral("Right-click for the location's menu");
+        // A location has a menu of its own (not while the locations browser is open), never the map's.
+        if (s.mode == Mode::Browse)
+            return s.locationMenu ? QStringLiteral("Right-click for the location's menu")
+                                  : QStringLiteral("Drag to pan, right-drag to zoom");
         break;
     default:
         break;

@@ -492,6 +492,7 @@ void MapEditingTest::hintTexts_data()
         {"another passage", M::Browse, O::OtherPassageWaypoint, 1, false, true, 0,
          "Click to bring this passage to the front"},
         {"location", M::Browse, O::Location, 0, false, true, 0, "Right-click for the location's menu"},
+        {"location with the browser open", M::Browse, O::Location, -1, false, true, 0, "Drag to pan, right-drag to zoom"},
         {"adding", M::Adding, O::Nothing, 0, false, true, 0, "Click to add a waypoint, Esc to stop"},
         {"adding over a leg", M::Adding, O::Leg, 2, false, true, 0, "Click to add a waypoint, Esc to stop"},
         {"inserting", M::Inserting, O::Leg, 2, false, true, 0, "Click to insert a waypoint before waypoint 4"},
@@ -523,6 +524,7 @@ void MapEditingTest::hintTexts()
     s.dragging = dragging;
     s.insertBefore = 4;
     s.selectedWaypoint = 5;
+    s.locationMenu = number >= 0;
     QCOMPARE(MapActionHint(s), hint);
     s.onGlobe = false;
     QCOMPARE(MapActionHint(s).isEmpty(), dragging == 0);
