@@ -274,6 +274,8 @@ void MainWindow::TearDownViews()
     // map host and observes the workspace; the maps themselves outlive it), then the
     // map host (it reads the instant report), then the instant report and the command
     // controllers.
+    delete directEditing_;  // it uses the map controller
+    directEditing_ = nullptr;
     delete modes_;
     modes_ = nullptr;
     host_.reset();

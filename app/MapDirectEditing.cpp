@@ -169,14 +169,14 @@ MapDirectEditing::~MapDirectEditing()
 
 bool MapDirectEditing::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-            cancelDrag())
-            return true;
-        if (event->type() == QEvent::Leave) {
-            lastPointer_ = QPointF(-1, -1);
-            SetHint({});
-        }
+    // The type first: a view being destroyed still sends events, and then the guarded
+    // pointer must not be read.
+    if (event->type() == QEvent::KeyPress && watched == view_ &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && cancelDrag())
+        return true;
+    if (event->type() == QEvent::Leave && watched == view_) {
+        lastPointer_ = QPointF(-1, -1);
+        SetHint({});
     }
     return QObject::eventFilter(watched, event);
 }
@@ -191,6 +191,7 @@ void MapDirectEditing::OnMouseDown(const MapMouseEvent& e)
 
 void MapDirectEditing::OnObjectClicked(const MapObjectRef&)
 {
+    if (!modes_) return;
     // By now the map has selected the object and brought its passage to the front.
     if (press_.button != Qt::LeftButton || (press_.modifiers & Qt::ControlModifier)) return;
     const MapObjectRef sel = view_->selected();
@@ -210,6 +211,7 @@ void MapDirectEditing::OnObjectClicked(const MapObjectRef&)
 
 void MapDirectEditing::OnMouseMove(const MapMouseEvent& e)
 {
+    if (!modes_) return;
     lastPointer_ = e.pixel;
     if (drag_ && !drag_->cancelled && (e.buttons & Qt::LeftButton) && !(e.modifiers & Qt::ControlModifier) &&
         ws_->Active() == drag_->passage) {
@@ -230,6 +232,7 @@ void MapDirectEditing::OnMouseMove(const MapMouseEvent& e)
 
 void MapDirectEditing::OnMouseUp(const MapMouseEvent& e)
 {
+    if (!modes_) return;
     if (e.button == Qt::LeftButton && drag_) {
         drag_.reset();
         UpdateHint(e.pixel, e.modifiers);
@@ -247,7 +250,7 @@ void MapDirectEditing::OnMouseUp(const MapMouseEvent& e)
 
 bool MapDirectEditing::cancelDrag()
 {
-    if (!isDragging()) return false;
+    if (!isDragging() || !modes_) return false;
     drag_->cancelled = true;
     PassageData* active = ws_->Active();
     if (active == drag_->passage && drag_->record < int(active->Waypoints.size())) {
