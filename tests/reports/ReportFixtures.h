@@ -8,6 +8,7 @@
 #include "reports/ReportBuilders.h"
 
 #include <QGuiApplication>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
@@ -15,14 +16,22 @@
 
 namespace tsr2::test {
 
-// Fonts and the text layout need an application object.
+// Fonts and the text layout need an application object. It goes when the tests end,
+// before static destruction: Qt's font caches are freed with it only while its
+// thread storage still exists.
 inline void EnsureGuiApplication()
 {
     if (QCoreApplication::instance()) return;
     static int argc = 1;
     static char name[] = "test_reports";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    struct ApplicationEnvironment : ::testing::Environment {
+        QGuiApplication* app = nullptr;
+        void TearDown() override { delete app; }
+    };
+    auto* env = new ApplicationEnvironment;
+    env->app = new QGuiApplication(argc, argv);
+    ::testing::AddGlobalTestEnvironment(env);
 }
 
 inline std::string SamplePassagePath(const std::string& name)

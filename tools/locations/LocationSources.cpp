@@ -480,9 +480,19 @@ std::vector<Location> LightsFromLists(const CsvTable& osm, const CsvTable& nga, 
         std::string upper = UpperLatin1(name);
         const bool ship = upper.find("LIGHTSHIP") != std::string::npos || upper.find("LIGHTFLOAT") != std::string::npos ||
                           upper.find("LANBY") != std::string::npos || upper.find("LIGHT VESSEL") != std::string::npos;
+        // The largest number in the range text ("18/15" for a sectored light). The text is
+        // kept in a local: the row hands out copies.
         double range = 0;
-        for (const char* p = r["range"].c_str(); *p; ++p)
-            if (std::isdigit(static_cast<unsigned char>(*p))) range = std::max(range, std::strtod(p, const_cast<char**>(&p)));
+        const std::string rangeText = r["range"];
+        for (const char* p = rangeText.c_str(); *p;) {
+            if (!std::isdigit(static_cast<unsigned char>(*p))) {
+                ++p;
+                continue;
+            }
+            char* end = nullptr;
+            range = std::max(range, std::strtod(p, &end));
+            p = end > p ? end : p + 1;
+        }
         const bool house = !ship && name == upper && upper.find("BUOY") == std::string::npos && range >= 10;
         double lat = 0, lon = 0;
         if (!(ship || house) || !ParseDms(r["position"], lat, lon)) continue;
