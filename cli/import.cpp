@@ -6,6 +6,7 @@
 #include "interchange/MaxSeaImport.h"
 #include "interchange/TableImport.h"
 #include "passage/Encoding.h"
+#include "passage/FileIO.h"
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"
 #include "passage/UserPrompts.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <unistd.h>
 
 namespace {
 
@@ -52,7 +54,8 @@ void PrintJsonOrText(const cli::ArgParser& p, const tsr2::PassageData& passage, 
                   << ", \"points\": " << points << ", \"notice\": " << cli::JsonString(notice) << "}\n";
     } else {
         if (!notice.empty()) std::cerr << "Note: " << notice << "\n";
-        std::cout << "Imported " << (name.empty() ? std::string("the route") : "route \"" + name + "\"")
+        std::cout << "Imported "
+                  << (name.empty() ? std::string("the route") : "route \"" + EscapeControlCharacters(name) + "\"")
                   << " (created " << DateTimeText(passage.Created) << "), " << points
                   << (points == 1 ? " point" : " points") << ", into " << out << "\n";
     }
@@ -143,9 +146,14 @@ int RunImport(const std::vector<std::string>& args)
         if (std::string err = ImportGpxFile(workspace, in, route, firstWithNote); !err.empty())
             throw cli::CommandError{err};
     } else {
-        QFile file(QString::fromStdString(in));
-        if (!file.open(QIODevice::ReadOnly))
-            throw cli::CommandError{"Cannot open " + in + ": " + file.errorString().toStdString()};
+        // Opened by its bytes: a name that is not UTF-8 would not survive QString.
+        std::string why;
+        const int fd = OpenRegularFileForReading(in, why);
+        QFile file;
+        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0) ::close(fd);
+            throw cli::CommandError{"Cannot open " + in + ": " + (fd < 0 ? why : file.errorString().toStdString())};
+        }
         const QByteArray text = file.read(MaxTableFileBytes + 1);
         if (text.size() > MaxTableFileBytes) throw cli::CommandError{in + " is too large for a table of positions"};
         TableLayout layout;

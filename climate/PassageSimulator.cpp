@@ -4,6 +4,7 @@
 #include "navigation/Geodesy.h"
 #include "navigation/Segmentation.h"
 #include "navigation/Units.h"
+#include "passage/ValueRanges.h"
 #include "passage/VesselProfile.h"
 
 #include <algorithm>
@@ -214,9 +215,13 @@ std::string PassageSimulator::SimulatePassage(const PassageData& passage, const 
     // astronomical length.
     for (std::size_t i = 0; i < n; ++i) {
         const PassagePoint& w = passage.Waypoints[i];
-        if (!(std::fabs(w.Lat) <= 90) || !(std::fabs(w.Lon) <= 360))
+        if (!ranges::Latitude.Contains(w.Lat) || !ranges::Longitude.Contains(w.Lon))
             return "Waypoint " + std::to_string(i + 1) + " has a position outside the globe.  Please correct it.";
     }
+    // Any other number no reader passes on (an edited passage can still hold one).
+    if (std::string problem = PassageValuesProblem(passage); !problem.empty()) return problem + ".  Please correct it.";
+    if (std::string problem = VesselProfileProblem(passage.Profile); !problem.empty())
+        return "The vessel profile: " + problem + ".  Please correct it.";
     for (std::size_t i = 1; i < n; ++i) {
         const PassagePoint& a = passage.Waypoints[i - 1];
         const PassagePoint& b = passage.Waypoints[i];

@@ -1,6 +1,7 @@
 #include "interchange/GpxImport.h"
 
 #include "passage/Encoding.h"
+#include "passage/FileIO.h"
 #include "passage/Passage.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unistd.h>
 
 namespace tsr2 {
 
@@ -142,8 +144,14 @@ std::string ParseGpx(const QByteArray& bytes, GpxContent& content)
 std::string ReadGpxFile(const std::string& path, GpxContent& content)
 {
     const std::string name = "The GPX file " + path + " could not be imported: ";
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return name + file.errorString().toStdString() + ".";
+    // Opened by its bytes: a name that is not UTF-8 would not survive QString.
+    std::string why;
+    const int fd = OpenRegularFileForReading(path, why);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) ::close(fd);
+        return name + (fd < 0 ? why : file.errorString().toStdString()) + ".";
+    }
     if (file.size() > static_cast<qint64>(MaxGpxFileBytes))
         return name + "it is larger than " + std::to_string(MaxGpxFileBytes / (1024 * 1024)) + " MB.";
     const QByteArray data = file.read(static_cast<qint64>(MaxGpxFileBytes) + 1);

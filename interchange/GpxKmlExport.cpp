@@ -1,10 +1,11 @@
 #include "interchange/GpxKmlExport.h"
 
 #include "passage/Encoding.h"
+#include "passage/FileIO.h"
+#include "passage/ValueRanges.h"
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <QXmlStreamWriter>
 
@@ -82,32 +83,25 @@ private:
     QXmlStreamWriter xml_;
 };
 
-std::string FileErrorText(const std::string& fileName, const QString& reason)
+std::string FileErrorText(const std::string& fileName, const std::string& reason)
 {
-    return "Cannot write " + fileName + ": " + reason.toStdString();
+    return "Cannot write " + fileName + ": " + reason;
 }
 
-// A position that cannot be written as a number makes the whole file worthless.
-std::string CheckPositions(const PassageData& passage)
+// A number no reader would pass on makes the whole file worthless.
+std::string CheckValues(const PassageData& passage)
 {
-    for (size_t i = 0; i < passage.Waypoints.size(); ++i) {
-        const PassagePoint& r = passage.Waypoints[i];
-        if (!std::isfinite(r.Lat) || !std::isfinite(r.Lon))
-            return "Point " + std::to_string(i + 1) + " of the passage has no valid position.";
-    }
-    return {};
+    const std::string problem = PassageValuesProblem(passage);
+    return problem.empty() ? problem : "The passage can not be exported: " + problem + ".";
 }
 
 std::string SaveDocument(const QByteArray& document, const std::string& fileName)
 {
-    QSaveFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::WriteOnly)) return FileErrorText(fileName, file.errorString());
-    if (file.write(document) != document.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return FileErrorText(fileName, reason);
-    }
-    if (!file.commit()) return FileErrorText(fileName, file.errorString());
+    // Written under the exact bytes of the name (QString would replace those that are
+    // not UTF-8), through a temporary file and a rename.
+    std::string why;
+    if (!WriteFileAtomically(fileName, std::string_view(document.constData(), static_cast<std::size_t>(document.size())), why))
+        return FileErrorText(fileName, why);
     return {};
 }
 
@@ -292,13 +286,13 @@ QByteArray KmlDocument(const PassageData& passage)
 
 std::string WriteGpxFile(const PassageData& passage, const std::string& fileName)
 {
-    if (std::string err = CheckPositions(passage); !err.empty()) return err;
+    if (std::string err = CheckValues(passage); !err.empty()) return err;
     return SaveDocument(GpxDocument(passage, QDateTime::currentDateTime()), fileName);
 }
 
 std::string WriteKmlFile(const PassageData& passage, const std::string& fileName)
 {
-    if (std::string err = CheckPositions(passage); !err.empty()) return err;
+    if (std::string err = CheckValues(passage); !err.empty()) return err;
     return SaveDocument(KmlDocument(passage), fileName);
 }
 

@@ -1,5 +1,7 @@
 #include "interchange/MaxSeaImport.h"
 
+#include "passage/FileIO.h"
+
 #include <QFile>
 #include <QString>
 
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <unistd.h>
 #include <vector>
 
 namespace tsr2 {
@@ -99,9 +102,14 @@ std::string DecodeMaxSeaFile(std::string_view bytes, PassageData& passage, std::
 std::string ReadMaxSeaFile(const std::string& path, PassageData& passage, std::string* notice)
 {
     if (notice) notice->clear();
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return "Cannot open " + path + ": " + file.errorString().toStdString();
+    // Opened by its bytes: a name that is not UTF-8 would not survive QString.
+    std::string why;
+    const int fd = OpenRegularFileForReading(path, why);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) ::close(fd);
+        return "Cannot open " + path + ": " + (fd < 0 ? why : file.errorString().toStdString());
+    }
     // Never read more than the largest file that could be a passage, plus one
     // byte to tell "too large" from "exactly full".
     const QByteArray data = file.read(static_cast<qint64>(MaxFileSize) + 1);

@@ -7,9 +7,7 @@
 #include "passage/WaypointTexts.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -18,6 +16,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 
 namespace tsr2 {
 
@@ -230,21 +230,19 @@ std::vector<std::string> WaypointWorkbookHeaders(const WaypointExportOptions& o)
 std::string WriteWaypointWorkbook(const std::string& path, const std::string& sheetName,
                                   const std::vector<WaypointExportRow>& rows, const WaypointExportOptions& o)
 {
-    const QString target = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
-    const QString folder = QFileInfo(target).absolutePath();
-    if (!QFileInfo(folder).isDir()) return "Unable to write " + path + ": the folder does not exist";
+    // Paths by their bytes: a name that is not UTF-8 would not survive QString.
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::absolute(path, ec);
+    if (ec || !std::filesystem::is_directory(target.parent_path(), ec))
+        return "Unable to write " + path + ": the folder does not exist";
     // The library writes straight to its file; write beside the target and rename.
-    QString temp;
-    {
-        QTemporaryFile t(folder + "/.tsr2-XXXXXX.xlsx");
-        t.setAutoRemove(false);
-        if (!t.open()) return "Unable to write " + path + ": " + t.errorString().toStdString();
-        temp = t.fileName();
-    }
-    const QByteArray tempName = QFile::encodeName(temp);
-    lxw_workbook* wb = workbook_new(tempName.constData());
+    std::string tempName = (target.parent_path() / ".tsr2-XXXXXX.xlsx").string();
+    const int fd = ::mkstemps(tempName.data(), 5);
+    if (fd < 0) return "Unable to write " + path + ": " + std::strerror(errno);
+    ::close(fd);
+    lxw_workbook* wb = workbook_new(tempName.c_str());
     if (!wb) {
-        QFile::remove(temp);
+        ::unlink(tempName.c_str());
         return "Unable to write " + path + ": the workbook could not be created";
     }
     lxw_worksheet* ws = workbook_add_worksheet(wb, sheetName.c_str());
@@ -290,12 +288,12 @@ std::string WriteWaypointWorkbook(const std::string& path, const std::string& sh
     }
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR) {
-        QFile::remove(temp);
+        ::unlink(tempName.c_str());
         return "Unable to write " + path + ": " + lxw_strerror(err);
     }
-    if (std::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
+    if (std::rename(tempName.c_str(), target.c_str()) != 0) {
         const std::string reason = std::strerror(errno);
-        QFile::remove(temp);
+        ::unlink(tempName.c_str());
         return "Unable to write " + path + ": " + reason;
     }
     return {};

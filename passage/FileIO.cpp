@@ -48,6 +48,23 @@ bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& d
     return true;
 }
 
+int OpenRegularFileForReading(const std::string& path, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "it is not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error)
 {
     const auto slash = path.rfind('/');
