@@ -218,10 +218,6 @@ std::string PassageSimulator::SimulatePassage(const PassageData& passage, const 
         if (!ranges::Latitude.Contains(w.Lat) || !ranges::Longitude.Contains(w.Lon))
             return "Waypoint " + std::to_string(i + 1) + " has a position outside the globe.  Please correct it.";
     }
-    // Any other number no reader passes on (an edited passage can still hold one).
-    if (std::string problem = PassageValuesProblem(passage); !problem.empty()) return problem + ".  Please correct it.";
-    if (std::string problem = VesselProfileProblem(passage.Profile); !problem.empty())
-        return "The vessel profile: " + problem + ".  Please correct it.";
     for (std::size_t i = 1; i < n; ++i) {
         const PassagePoint& a = passage.Waypoints[i - 1];
         const PassagePoint& b = passage.Waypoints[i];

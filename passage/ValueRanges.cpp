@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace tsr2 {
@@ -13,6 +14,11 @@ std::string MessageNumberText(double value)
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     char buf[64];
+    // Whole numbers in full ("1000000", not "1e+06") while they are short enough to read.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        std::snprintf(buf, sizeof buf, "%.0f", value == 0 ? 0.0 : value);
+        return buf;
+    }
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);
 }
@@ -54,8 +60,11 @@ std::string PassagePointProblem(const PassagePoint& p)
 
 std::string PassagePointName(const PassageData& passage, std::size_t index)
 {
-    if (index < passage.Waypoints.size() && !IsNoonPosition(passage.Waypoints[index]))
-        return "Waypoint " + std::to_string(passage.Waypoints[index].WPNum);
+    if (index < passage.Waypoints.size() && !IsNoonPosition(passage.Waypoints[index])) {
+        int number = 0;  // as the waypoints are numbered: noon positions left out
+        for (std::size_t i = 0; i <= index; ++i) number += IsNoonPosition(passage.Waypoints[i]) ? 0 : 1;
+        return "Waypoint " + std::to_string(number);
+    }
     return "Noon position (record " + std::to_string(index + 1) + ")";
 }
 
