@@ -257,10 +257,11 @@ TEST(ExportFile, WritesReplacesAndRefusesWithoutTouchingThePreviousFile)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(gpx + ".txt")));
     EXPECT_EQ(ReadBytes(gpx), "previous");
 
-    // A position no reader passes on: refused naming the waypoint and the range, the old file stays.
+    // A position no reader passes on: refused naming the record and the range, the old file stays.
     auto broken = p;
     broken.Waypoints[1].Lat = std::nan("");
-    EXPECT_NE(ExportPassage(broken, gpx, ExportFormat::Gpx).find("Waypoint 2: Latitude must be between -90 and 90"),
+    EXPECT_NE(ExportPassage(broken, gpx, ExportFormat::Gpx)
+                  .find("(record 2): Latitude must be between -90 and 90 degrees (got nan)"),
               std::string::npos);
     broken.Waypoints[1].Lat = 91;
     EXPECT_NE(ExportPassage(broken, kml, ExportFormat::Kml).find("(got 91)"), std::string::npos);
