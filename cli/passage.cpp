@@ -69,7 +69,7 @@ std::unique_ptr<PassageData> Load(const std::string& path)
 
 void PrintText(const PassageData& p)
 {
-    std::cout << "File:         " << p.FileName << "\n"
+    std::cout << "File:         " << EscapeControlCharacters(p.FileName) << "\n"
               << "Layout:       " << (LayoutForFileName(p.FileName) == PassageLayout::TR2 ? ".TR2" : "legacy .PSG")
               << "\n"
               << "Version:      " << ShownText(p.Version) << "\n"
@@ -95,7 +95,7 @@ void PrintText(const PassageData& p)
     std::cout << "\nVessel profile: " << ShownText(v.VesselName)
               << (v.VesselType == VT_Power ? " (power boat" : " (sail boat") << ", waterline "
               << Fixed(v.WaterlineLength, 1) << " ft, " << v.SpeedPercent << " %)\n"
-              << "Profile file:   " << (v.FileName.empty() ? "(never saved)" : v.FileName) << "\n";
+              << "Profile file:   " << (v.FileName.empty() ? "(never saved)" : EscapeControlCharacters(v.FileName)) << "\n";
 }
 
 void PrintJson(const PassageData& p)

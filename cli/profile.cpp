@@ -57,7 +57,7 @@ int FileVersion(const std::string& path)
 void PrintText(const VesselProfile& v, int version, const SpeedTableMarks* marks = nullptr)
 {
     const bool power = v.VesselType == VT_Power;
-    std::cout << "File:              " << v.FileName << " (version " << version << ")\n"
+    std::cout << "File:              " << EscapeControlCharacters(v.FileName) << " (version " << version << ")\n"
               << "Vessel name:       " << ShownText(v.VesselName) << "\n"
               << "Vessel type:       " << (power ? "power boat" : v.VesselType == VT_Sail ? "sail boat" : "unknown")
               << " (" << v.VesselType << ")\n"

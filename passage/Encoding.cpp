@@ -123,7 +123,7 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
-std::string EscapeControlCharacters(std::string_view utf8)
+std::string EscapeControlCharacters(std::string_view utf8, bool keepLineFeeds)
 {
     std::string out;
     out.reserve(utf8.size());
@@ -131,7 +131,7 @@ std::string EscapeControlCharacters(std::string_view utf8)
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t c;
         const std::size_t len = DecodeOne(utf8, i, c);
-        if (len == 0 || c < 0x20 || c == 0x7F) {
+        if (len == 0 || (c < 0x20 && !(c == '\n' && keepLineFeeds)) || c == 0x7F) {
             std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(utf8[i]));
             out += buf;
             ++i;

@@ -22,8 +22,8 @@ bool IsValidUtf8(std::string_view text);
 // control character, tab and line breaks included, is shown as an escape instead of
 // acting on the terminal: "\x1b" for C0 controls, DEL and bytes that are not UTF-8,
 // "\u009b" for the C1 controls. Everything else is kept. For text output only; JSON
-// output has its own escapes.
-std::string EscapeControlCharacters(std::string_view utf8);
+// output has its own escapes. `keepLineFeeds` keeps "\n" for text of several lines.
+std::string EscapeControlCharacters(std::string_view utf8, bool keepLineFeeds = false);
 // EscapeControlCharacters of a stored (Windows-1252) text.
 std::string ShownText(std::string_view cp1252);
 

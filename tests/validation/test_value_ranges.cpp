@@ -280,6 +280,7 @@ TEST(TerminalText, ControlCharactersAreEscaped)
     for (const Case& c : cases) EXPECT_EQ(EscapeControlCharacters(c.in), c.out);
     // Stored texts are Windows-1252: its unassigned 0x9D becomes a C1 control.
     EXPECT_EQ(ShownText("x\x9d\x1b"), "x\\u009d\\x1b");
+    EXPECT_EQ(EscapeControlCharacters("one\x07\ntwo\r\n", true), "one\\x07\ntwo\\x0d\n");
 }
 
 }  // namespace
