@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <limits>
 
 namespace tsr2 {
@@ -156,6 +157,15 @@ TEST(ValidationCommands, FileNamesThatAreNotUtf8KeepTheirBytes)
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("k\\udcff.kml"), std::string::npos) << r.out;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "k\xff.kml"));
+    // An independent JSON reader maps the escape back to the byte.
+    if (std::filesystem::exists("/usr/bin/python3")) {
+        const auto back = test::RunCommand(std::string(TSR2_BINARY) + " export kml " + Q(tr2) + " " + Q(dir / "k\xff.kml") +
+                                           " --json | /usr/bin/python3 -c 'import json, os, sys; "
+                                           "sys.stdout.write(os.fsencode(json.load(sys.stdin)[\"output\"]).hex())'");
+        EXPECT_NE(back.out.find("6bff2e6b6d6c"), std::string::npos) << back.out;  // "k\xff.kml"
+    } else {
+        std::cout << "(no /usr/bin/python3: the JSON escape was not read back)\n";
+    }
 
     // Waypoint lists, text and workbook.
     for (const char* name : {"w\xff.txt", "w\xff.xlsx"}) {
