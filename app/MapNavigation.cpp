@@ -184,7 +184,9 @@ bool MapNavigation::zoomToPassage(const PassageData& passage)
 
 bool MapNavigation::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_ && event->type() == QEvent::Wheel && view_->isInteractive()) {
+    // The type first: the view also sends events while it is being destroyed, when it is
+    // no longer a MapView and the guarded pointer must not be read.
+    if (event->type() == QEvent::Wheel && watched == view_ && view_->isInteractive()) {
         auto* we = static_cast<QWheelEvent*>(event);
         // A touchpad gives pixel deltas: about 50 pixels make one notch, in small smooth steps.
         double notches = !we->pixelDelta().isNull() ? we->pixelDelta().y() / 50.0 : we->angleDelta().y() / 120.0;
