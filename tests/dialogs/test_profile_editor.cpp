@@ -531,6 +531,11 @@ private slots:
         QCOMPARE(prompts_.Texts(), QStringList{profilemsg::TableSpeedBound});
         QCOMPARE(dlg.Working().SpeedTable[5][3], before);
         QCOMPARE(t->item(4, 2)->text(), QString::number(before, 'f', 2));
+        // A speed past what any reader accepts: refused with the range.
+        prompts_.shown.clear();
+        t->item(4, 2)->setText(QStringLiteral("5000"));
+        QCOMPARE(prompts_.Texts(), QStringList{"Boat speed must be between 0 and 2000 knots (got 5000)."});
+        QCOMPARE(dlg.Working().SpeedTable[5][3], before);
     }
 
     void allZeroTableIsNeverSaved()
