@@ -63,6 +63,8 @@ bool RingContains(const MapRing& r, double lon, double lat)
 void AddRimArc(QPolygonF& out, const Ortho& o, double a0, double a1)
 {
     double d = a1 - a0;
+    // Rim angles come from atan2; anything else (NaN from a damaged position) is no arc.
+    if (!(std::fabs(d) <= 4 * M_PI)) return;
     while (d > M_PI) d -= 2 * M_PI;
     while (d < -M_PI) d += 2 * M_PI;
     int steps = int(std::abs(d) / (3 * kDeg));

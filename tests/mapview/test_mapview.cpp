@@ -111,6 +111,10 @@ void TestMapView::mapUnits()
     QCOMPARE(MapUnitsFromDegrees(1.0 / 60), 90000);
     QCOMPARE(MapUnitsFromDegrees(360.0), 0);
     QCOMPARE(MapUnitsFromDegrees(-180.0), -972000000);
+    // Whole turns drop out, also for numbers far past any integer.
+    QCOMPARE(MapUnitsFromDegrees(360.5), MapUnitsFromDegrees(0.5));
+    QCOMPARE(MapUnitsFromDegrees(-721.25), MapUnitsFromDegrees(-1.25));
+    QCOMPARE(MapUnitsFromDegrees(1e300), MapUnitsFromDegrees(std::fmod(1e300, 360.0)));
 }
 
 void TestMapView::projectionRoundTrip_data()
