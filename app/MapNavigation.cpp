@@ -182,6 +182,17 @@ bool MapNavigation::zoomToPassage(const PassageData& passage)
     return true;
 }
 
+void MapNavigation::panByKey(int dLat, int dLon)
+{
+    if (!view_ || (dLat == 0 && dLon == 0)) return;
+    const double step = view_->altitudeValue() / 1736556.0 * 20.0;
+    // The view clamps the latitude (Mercator stops short of the pole) and wraps the longitude.
+    const double lat = std::clamp(view_->centreLatitude() + dLat * step, -90.0, 90.0);
+    view_->setCentre(lat, view_->centreLongitude() + dLon * step);
+    emit view_->panned();
+    emit viewChanged();
+}
+
 bool MapNavigation::eventFilter(QObject* watched, QEvent* event)
 {
     // The type first: the view also sends events while it is being destroyed, when it is

@@ -146,13 +146,15 @@ int RunImport(const std::vector<std::string>& args)
         if (std::string err = ImportGpxFile(workspace, in, route, firstWithNote); !err.empty())
             throw cli::CommandError{err};
     } else {
-        // Opened by its bytes: a name that is not UTF-8 would not survive QString.
+        // Checked, then opened by its bytes: a name that is not UTF-8 would not survive QString.
         std::string why;
-        const int fd = OpenRegularFileForReading(in, why);
+        int fd = -1;
+        if (!CheckReadableFile(in, why) || (fd = OpenRegularFile(in, why)) < 0)
+            throw cli::CommandError{"Cannot open " + in + ": " + why};
         QFile file;
-        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            if (fd >= 0) ::close(fd);
-            throw cli::CommandError{"Cannot open " + in + ": " + (fd < 0 ? why : file.errorString().toStdString())};
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            throw cli::CommandError{"Cannot open " + in + ": " + file.errorString().toStdString()};
         }
         const QByteArray text = file.read(MaxTableFileBytes + 1);
         if (text.size() > MaxTableFileBytes) throw cli::CommandError{in + " is too large for a table of positions"};

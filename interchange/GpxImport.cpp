@@ -144,13 +144,15 @@ std::string ParseGpx(const QByteArray& bytes, GpxContent& content)
 std::string ReadGpxFile(const std::string& path, GpxContent& content)
 {
     const std::string name = "The GPX file " + path + " could not be imported: ";
-    // Opened by its bytes: a name that is not UTF-8 would not survive QString.
+    // Checked, then opened by its bytes: a name that is not UTF-8 would not survive QString.
     std::string why;
-    const int fd = OpenRegularFileForReading(path, why);
+    int fd = -1;
+    if (!CheckReadableFile(path, why) || (fd = OpenRegularFile(path, why)) < 0)
+        return name + why + ".";
     QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0) ::close(fd);
-        return name + (fd < 0 ? why : file.errorString().toStdString()) + ".";
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return name + file.errorString().toStdString() + ".";
     }
     if (file.size() > static_cast<qint64>(MaxGpxFileBytes))
         return name + "it is larger than " + std::to_string(MaxGpxFileBytes / (1024 * 1024)) + " MB.";

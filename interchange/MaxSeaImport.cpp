@@ -102,13 +102,15 @@ std::string DecodeMaxSeaFile(std::string_view bytes, PassageData& passage, std::
 std::string ReadMaxSeaFile(const std::string& path, PassageData& passage, std::string* notice)
 {
     if (notice) notice->clear();
-    // Opened by its bytes: a name that is not UTF-8 would not survive QString.
+    // Checked, then opened by its bytes: a name that is not UTF-8 would not survive QString.
     std::string why;
-    const int fd = OpenRegularFileForReading(path, why);
+    int fd = -1;
+    if (!CheckReadableFile(path, why) || (fd = OpenRegularFile(path, why)) < 0)
+        return "Cannot open " + path + ": " + why;
     QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0) ::close(fd);
-        return "Cannot open " + path + ": " + (fd < 0 ? why : file.errorString().toStdString());
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return "Cannot open " + path + ": " + file.errorString().toStdString();
     }
     // Never read more than the largest file that could be a passage, plus one
     // byte to tell "too large" from "exactly full".

@@ -1,7 +1,8 @@
-// Little-endian byte reading and writing for the binary files, whole-file reads
-// with a size limit, and saving through a temporary file and a rename.
+// Little-endian byte reading and writing for the binary files (with the checked
+// whole-file reads and atomic saves of navigation/SafeFiles.h).
 #pragma once
 
+#include "navigation/SafeFiles.h"
 #include "passage/PassageRecords.h"
 
 #include <cstdint>
@@ -110,20 +111,5 @@ public:
 private:
     std::string out_;
 };
-
-// Reads a whole regular file. Fails (false, `error` without the file name) when it
-// cannot be opened or read, or is larger than `maxBytes`.
-bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& data, std::string& error);
-
-// Opens a regular file for reading under exactly the bytes of `path` (a name that is
-// not UTF-8 included, which a trip through QString would change), without waiting on a
-// FIFO or a device. Returns the descriptor (close-on-exec; the caller owns it), or -1
-// with `error` (without the file name) saying why.
-int OpenRegularFileForReading(const std::string& path, std::string& error);
-
-// Writes `data` to a temporary file in the folder of `path`, flushes it to disk and
-// renames it over `path`. A failure leaves any previous file untouched and removes the
-// temporary file. `error` (without the file name) says why.
-bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error);
 
 }  // namespace tsr2
