@@ -86,6 +86,9 @@ void PutI32(std::vector<std::uint8_t>& out, std::int32_t v) { PutU32(out, static
 std::int32_t MapUnitsFromDegrees(double d)
 {
     if (!std::isfinite(d)) return 0;
+    // Whole turns change nothing (the degrees are taken modulo 360 below); fmod is exact,
+    // and keeps a huge number from overflowing the integer conversion.
+    if (std::fabs(d) >= 360) d = std::fmod(d, 360.0);
     double whole = std::trunc(d);
     double m = (d - whole) * 60.0;
     double mWhole = std::trunc(m);

@@ -63,6 +63,8 @@ bool RingContains(const MapRing& r, double lon, double lat)
 void AddRimArc(QPolygonF& out, const Ortho& o, double a0, double a1)
 {
     double d = a1 - a0;
+    // Rim angles come from atan2; anything else (NaN from a damaged position) is no arc.
+    if (!(std::fabs(d) <= 4 * M_PI)) return;
     while (d > M_PI) d -= 2 * M_PI;
     while (d < -M_PI) d += 2 * M_PI;
     int steps = int(std::abs(d) / (3 * kDeg));
@@ -782,8 +784,16 @@ void MapView::drawGeoPolyline(QPainter& p, const std::vector<QPointF>& ll) const
     p.restore();
 }
 
+// A position no passage reader passes on (NaN, infinite, past a pole) is not drawn: the
+// step counts below are whole numbers made from the angles.
+static bool Drawable(double lat1, double lon1, double lat2, double lon2)
+{
+    return std::fabs(lat1) <= 90 && std::fabs(lat2) <= 90 && std::isfinite(lon1) && std::isfinite(lon2);
+}
+
 void MapView::drawGreatCircle(QPainter& p, double lat1, double lon1, double lat2, double lon2) const
 {
+    if (!Drawable(lat1, lon1, lat2, lon2)) return;
     double f1 = lat1 * kDeg, l1 = lon1 * kDeg, f2 = lat2 * kDeg, l2 = lon2 * kDeg;
     double a[3] = {std::cos(f1) * std::cos(l1), std::cos(f1) * std::sin(l1), std::sin(f1)};
     double b[3] = {std::cos(f2) * std::cos(l2), std::cos(f2) * std::sin(l2), std::sin(f2)};
@@ -809,6 +819,7 @@ void MapView::drawGreatCircle(QPainter& p, double lat1, double lon1, double lat2
 
 void MapView::drawStraightLine(QPainter& p, double lat1, double lon1, double lat2, double lon2) const
 {
+    if (!Drawable(lat1, lon1, lat2, lon2)) return;
     double dl = WrapLongitude(lon2 - lon1);
     std::vector<QPointF> ll;
     if (vp_.kind == MapProjectionKind::Spherical) {

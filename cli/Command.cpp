@@ -1,5 +1,7 @@
 #include "cli/Command.h"
 
+#include "passage/Encoding.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -272,6 +274,14 @@ double ArgParser::GetDouble(const std::string& option) const
     return *v;
 }
 
+double ArgParser::GetRanged(const std::string& option, const ValueRange& range) const
+{
+    std::string problem;
+    const auto v = ParseRangedNumber(range, Get(option), problem);
+    if (!v) throw UsageError{"--" + option + ": " + problem + "."};
+    return *v;
+}
+
 void ArgParser::PrintHelp(std::ostream& out) const
 {
     out << "Usage: " << usage_ << "\n\n" << description_ << "\n";
@@ -356,22 +366,44 @@ std::string Pad(const std::string& text, std::size_t width, bool right)
 std::string JsonString(const std::string& text)
 {
     std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+    char buf[8];
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+            }
+            ++i;
+            continue;
+        }
+        const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        if (i + len <= text.size() && tsr2::IsValidUtf8(std::string_view(text).substr(i, len))) {
+            // C1 controls escaped like the C0 ones, so that no output acts on a terminal.
+            if (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(text[i + 1]));
                 out += buf;
             } else {
-                out += static_cast<char>(c);
+                out.append(text, i, len);
             }
+            i += len;
+            continue;
         }
+        // A byte that is not UTF-8 (a file name in another encoding): written as a lone
+        // low surrogate U+DC80..U+DCFF, which readers such as Python's can map back to it.
+        std::snprintf(buf, sizeof buf, "\\udc%02x", c);
+        out += buf;
+        ++i;
     }
     return out + "\"";
 }

@@ -1,6 +1,8 @@
 // Headless subcommands of tsr2: registry and a small argument parser shared by all of them.
 #pragma once
 
+#include "passage/ValueRanges.h"
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -82,6 +84,8 @@ public:
     // Typed getters: throw UsageError naming the option when the text is not a number in range.
     int GetInt(const std::string& option, int min, int max) const;
     double GetDouble(const std::string& option) const;
+    // A number within `range`; the message names the option and gives the range.
+    double GetRanged(const std::string& option, const ValueRange& range) const;
 
     void PrintHelp(std::ostream& out) const;
 

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <unistd.h>
 
 namespace {
 
@@ -53,7 +54,8 @@ void PrintJsonOrText(const cli::ArgParser& p, const tsr2::PassageData& passage, 
                   << ", \"points\": " << points << ", \"notice\": " << cli::JsonString(notice) << "}\n";
     } else {
         if (!notice.empty()) std::cerr << "Note: " << notice << "\n";
-        std::cout << "Imported " << (name.empty() ? std::string("the route") : "route \"" + name + "\"")
+        std::cout << "Imported "
+                  << (name.empty() ? std::string("the route") : "route \"" + EscapeControlCharacters(name) + "\"")
                   << " (created " << DateTimeText(passage.Created) << "), " << points
                   << (points == 1 ? " point" : " points") << ", into " << out << "\n";
     }
@@ -144,10 +146,16 @@ int RunImport(const std::vector<std::string>& args)
         if (std::string err = ImportGpxFile(workspace, in, route, firstWithNote); !err.empty())
             throw cli::CommandError{err};
     } else {
-        if (std::string why; !CheckReadableFile(in, why)) throw cli::CommandError{"Cannot open " + in + ": " + why};
-        QFile file(QFile::decodeName(QByteArray::fromStdString(in)));
-        if (!file.open(QIODevice::ReadOnly))
+        // Checked, then opened by its bytes: a name that is not UTF-8 would not survive QString.
+        std::string why;
+        int fd = -1;
+        if (!CheckReadableFile(in, why) || (fd = OpenRegularFile(in, why)) < 0)
+            throw cli::CommandError{"Cannot open " + in + ": " + why};
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             throw cli::CommandError{"Cannot open " + in + ": " + file.errorString().toStdString()};
+        }
         const QByteArray text = file.read(MaxTableFileBytes + 1);
         if (text.size() > MaxTableFileBytes) throw cli::CommandError{in + " is too large for a table of positions"};
         TableLayout layout;

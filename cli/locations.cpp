@@ -4,6 +4,7 @@
 #include "locations/store/LocationFile.h"
 #include "locations/store/LocationQuery.h"
 #include "navigation/CoordText.h"
+#include "passage/Encoding.h"
 #include "passage/FileIO.h"
 
 #include <filesystem>
@@ -19,6 +20,9 @@ using tsr2::cli::JsonString;
 using tsr2::cli::Pad;
 using tsr2::cli::UsageError;
 using tsr2::Latin1ToUtf8;
+
+// A stored text for the text output: control characters escaped.
+std::string Shown(const std::string& latin1) { return tsr2::EscapeControlCharacters(Latin1ToUtf8(latin1)); }
 
 // The user's database; the shipped one when the user has none yet.
 std::string DefaultDatabase()
@@ -70,8 +74,8 @@ void PrintTable(std::ostream& out, const std::vector<tsr2::Location>& records, c
     out << "\n";
     for (std::size_t k = 0; k < which.size(); ++k) {
         const tsr2::Location& l = records[which[k]];
-        out << Pad(std::to_string(which[k]), 6, true) << "  " << Pad(Latin1ToUtf8(l.Name), 25) << "  "
-            << Pad(Latin1ToUtf8(l.Country), 25) << "  " << Pad(tsr2::LocationTypeText(l.WPType), 15) << "  "
+        out << Pad(std::to_string(which[k]), 6, true) << "  " << Pad(Shown(l.Name), 25) << "  "
+            << Pad(Shown(l.Country), 25) << "  " << Pad(tsr2::LocationTypeText(l.WPType), 15) << "  "
             << Pad(Fixed(l.Lat, 4), 10, true) << "  " << Pad(Fixed(l.Lon, 4), 11, true);
         if (near) out << "  " << Pad(Fixed((*near)[k].distanceNM, 1), 9, true) << "  " << Pad(Fixed((*near)[k].bearing, 0), 7, true);
         out << "\n";
@@ -141,14 +145,14 @@ int RunLocations(const std::vector<std::string>& args)
         if (json) {
             out << JsonLocation(l, std::size_t(*n), true) << "\n";
         } else {
-            out << "Record:       " << *n << "\nName:         " << Latin1ToUtf8(l.Name)
-                << "\nCountry:      " << Latin1ToUtf8(l.Country) << "\nType:         "
+            out << "Record:       " << *n << "\nName:         " << Shown(l.Name)
+                << "\nCountry:      " << Shown(l.Country) << "\nType:         "
                 << tsr2::LocationTypeText(l.WPType) << "\nPosition:     " << Position(l)
                 << "\nOn the map:   " << (l.Display_Flag == 1 ? "yes" : "no") << "\n";
             if (!l.IsSound()) out << "Damaged:      " << l.Fault() << "\n";
-            if (!l.Publication.empty()) out << "Publication:  " << Latin1ToUtf8(l.Publication) << "\n";
-            if (!l.Chart.empty()) out << "Chart:        " << Latin1ToUtf8(l.Chart) << "\n";
-            if (!l.Notes.empty()) out << "Notes:        " << Latin1ToUtf8(l.Notes) << "\n";
+            if (!l.Publication.empty()) out << "Publication:  " << Shown(l.Publication) << "\n";
+            if (!l.Chart.empty()) out << "Chart:        " << Shown(l.Chart) << "\n";
+            if (!l.Notes.empty()) out << "Notes:        " << Shown(l.Notes) << "\n";
             if (tsr2::IsPortType(l.WPType)) {
                 std::string group;
                 for (int a = 0; a < tsr2::kPortAttributeCount; ++a) {

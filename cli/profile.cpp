@@ -57,8 +57,8 @@ int FileVersion(const std::string& path)
 void PrintText(const VesselProfile& v, int version, const SpeedTableMarks* marks = nullptr)
 {
     const bool power = v.VesselType == VT_Power;
-    std::cout << "File:              " << v.FileName << " (version " << version << ")\n"
-              << "Vessel name:       " << Cp1252ToUtf8(v.VesselName) << "\n"
+    std::cout << "File:              " << EscapeControlCharacters(v.FileName) << " (version " << version << ")\n"
+              << "Vessel name:       " << ShownText(v.VesselName) << "\n"
               << "Vessel type:       " << (power ? "power boat" : v.VesselType == VT_Sail ? "sail boat" : "unknown")
               << " (" << v.VesselType << ")\n"
               << "Created:           " << DateTimeText(v.Created) << "\n"
@@ -166,8 +166,8 @@ int RunProfile(const std::vector<std::string>& args)
         SetDefaultVesselProfile(v);
         v.VesselType = p.Has("power") ? VT_Power : VT_Sail;
         v.VesselName = Utf8ToCp1252(p.Get("name"));
-        const double length = p.GetDouble("length");
-        if (length <= 0 || length > 1000) throw UsageError{"--length must be more than 0 and at most 1000 feet"};
+        const double length = p.GetRanged("length", ranges::WaterlineLength);
+        if (length <= 0) throw UsageError{"--length: Waterline length must be more than 0 feet."};
         v.WaterlineLength = static_cast<float>(length);
         const std::string disp = p.Get("displacement");
         if (disp == "heavy") v.DisplacementType = DISP_Heavy;
@@ -180,16 +180,10 @@ int RunProfile(const std::vector<std::string>& args)
         else if (level == "medium") v.PowerLevel = PL_Medium;
         else if (level == "high") v.PowerLevel = PL_High;
         else throw UsageError{"--power-level must be low, medium or high"};
-        const double cruising = p.GetDouble("cruising");
-        if (cruising < 0 || cruising > 100) throw UsageError{"--cruising must be from 0 to 100 knots"};
-        v.CruisingSpeed = static_cast<float>(cruising);
+        v.CruisingSpeed = static_cast<float>(p.GetRanged("cruising", ranges::CruisingSpeed));
         v.SpeedPercent = static_cast<std::int16_t>(p.GetInt("speed-percent", 1, 1000));
-        const double minimum = p.GetDouble("minimum-speed");
-        if (minimum < 0 || minimum > 100) throw UsageError{"--minimum-speed must be from 0 to 100 knots"};
-        v.MinimumSpeed = static_cast<float>(minimum);
-        const double fuel = p.GetDouble("fuel-rate");
-        if (fuel < 0) throw UsageError{"--fuel-rate must not be negative"};
-        v.FuelRate = static_cast<float>(fuel);
+        v.MinimumSpeed = static_cast<float>(p.GetRanged("minimum-speed", ranges::MinimumSpeed));
+        v.FuelRate = static_cast<float>(p.GetRanged("fuel-rate", ranges::FuelRate));
         GenerateSpeedTable(v);
         std::string error;
         if (!WriteVesselProfileFile(p.Arg("OUT.VP"), v, error)) throw CommandError{error};

@@ -11,6 +11,7 @@
 #include "cli/OffscreenApplication.h"
 #include "cli/PassageInput.h"
 #include "climate/PassageSimulator.h"
+#include "passage/Encoding.h"
 #include "passage/Passage.h"
 #include "reports/LegFigures.h"
 #include "reports/PassageWorkbook.h"
@@ -186,7 +187,7 @@ int RunReport(const std::vector<std::string>& args)
     tsr2::ReportDocument doc;
     tsr2::BuildReport(*kind, in, doc);
     if (toStdout) {
-        std::cout << tsr2::ReportPlainText(doc);
+        std::cout << tsr2::EscapeControlCharacters(tsr2::ReportPlainText(doc), true);
         return 0;
     }
     const std::string out = Absolute(outArg);

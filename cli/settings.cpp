@@ -1,6 +1,8 @@
 // tsr2 settings show | get NAME | set NAME VALUE | delete NAME: the settings store.
+#include "app/core/SettingRanges.h"
 #include "app/core/Settings.h"
 #include "cli/Command.h"
+#include "passage/Encoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -110,9 +112,9 @@ int Show(const std::vector<std::string>& args)
     }
     std::cout << "Settings file: " << SettingsFile() << "\n\n";
     for (const auto& v : values) {
-        std::string line = v.name;
+        std::string line = EscapeControlCharacters(v.name);
         line += std::string(line.size() < 26 ? 26 - line.size() : 1, ' ');
-        line += v.text;
+        line += EscapeControlCharacters(v.text);
         if (IsColorName(v.name) && !v.text.empty())
             if (auto n = ParseInteger(v.text)) line += ColorText(static_cast<int>(*n));
         if (!v.stored) line += "   (default)";
@@ -132,7 +134,7 @@ int Get(const std::vector<std::string>& args)
     UseConfig(p);
     const auto v = Lookup(p.Arg("NAME"), StoredSettings());
     if (!v) throw CommandError{"no setting named '" + p.Arg("NAME") + "'"};
-    std::cout << v->text << "\n";
+    std::cout << EscapeControlCharacters(v->text) << "\n";
     return 0;
 }
 
@@ -140,7 +142,8 @@ int Set(const std::vector<std::string>& args)
 {
     ArgParser p("tsr2 settings set NAME VALUE [--config FILE]",
                 "Stores one value. Booleans take 1/0, true/false, yes/no; integers a whole number;\n"
-                "colours also R,G,B. Values the program does not know are stored as given.");
+                "colours also R,G,B. A value outside what the setting allows (Month 1 to 12, a unit\n"
+                "code, ...) is refused. Values the program does not know are stored as given.");
     AddOptions(p);
     p.Positional("NAME", "the value's name (any case; an existing name keeps its spelling)");
     p.Positional("VALUE", "the new value");
@@ -167,6 +170,7 @@ int Set(const std::vector<std::string>& args)
                 n = RGBColor(r, g, b);
         }
         if (!n || *n < INT32_MIN || *n > INT32_MAX) throw UsageError{name + " is an Integer: give a whole number"};
+        if (std::string problem = SettingValueProblem(stored, *n); !problem.empty()) throw UsageError{problem + "."};
         ok = WriteInteger(stored, static_cast<int>(*n));
     } else {
         ok = WriteString(stored, text);

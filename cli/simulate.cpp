@@ -346,8 +346,8 @@ int RunSimulate(const std::vector<std::string>& args)
     // --- text ---
     std::ostringstream o;
     auto field = [&](const char* label, const std::string& value) { o << Pad(label, 11) << value << "\n"; };
-    field("Passage", name + "  (" + path + ")");
-    field("Vessel", ProfileSummary(profile, units));
+    field("Passage", tsr2::EscapeControlCharacters(name) + "  (" + path + ")");
+    field("Vessel", tsr2::EscapeControlCharacters(ProfileSummary(profile, units)));
     if (dateMode)
         field("Departure", DateTimeText(start) + ", pilot charts follow the clock (from " +
                                kMonthNames[chartMonth - 1] + ")");

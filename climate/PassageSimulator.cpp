@@ -4,6 +4,7 @@
 #include "navigation/Geodesy.h"
 #include "navigation/Segmentation.h"
 #include "navigation/Units.h"
+#include "passage/ValueRanges.h"
 #include "passage/VesselProfile.h"
 
 #include <algorithm>
@@ -214,7 +215,7 @@ std::string PassageSimulator::SimulatePassage(const PassageData& passage, const 
     // astronomical length.
     for (std::size_t i = 0; i < n; ++i) {
         const PassagePoint& w = passage.Waypoints[i];
-        if (!(std::fabs(w.Lat) <= 90) || !(std::fabs(w.Lon) <= 360))
+        if (!ranges::Latitude.Contains(w.Lat) || !ranges::Longitude.Contains(w.Lon))
             return "Waypoint " + std::to_string(i + 1) + " has a position outside the globe.  Please correct it.";
     }
     for (std::size_t i = 1; i < n; ++i) {

@@ -3,6 +3,7 @@
 #include "app/HelpController.h"
 #include "app/MapSymbols.h"
 #include "app/UiPrompts.h"
+#include "app/core/SettingRanges.h"
 #include "app/MapModes.h"
 #include "app/MapNavigation.h"
 #include "dialogs/ChartPalettes.h"
@@ -113,7 +114,8 @@ void PreferencesDialog::BuildPages()
         textColour_->setObjectName(QStringLiteral("shpTextColor"));
         textSize_ = new QSpinBox;
         textSize_->setObjectName(QStringLiteral("seTextSize"));
-        textSize_->setRange(5, 200);
+        const tsr2::SettingRange* fontSizes = tsr2::FindSettingRange("LocationFontSizeNew0");
+        textSize_->setRange(fontSizes->min, fontSizes->max);
         bold_ = new QCheckBox;
         bold_->setObjectName(QStringLiteral("cbBold"));
         tg->addWidget(new QLabel(QStringLiteral("Text Color:")), 0, 0);
@@ -137,7 +139,8 @@ void PreferencesDialog::BuildPages()
         }
         symbolSize_ = new QSpinBox;
         symbolSize_->setObjectName(QStringLiteral("seSymbolSize"));
-        symbolSize_->setRange(5, 200);
+        const tsr2::SettingRange* symbolSizes = tsr2::FindSettingRange("LocationSymbolSizeNew0");
+        symbolSize_->setRange(symbolSizes->min, symbolSizes->max);
         sg->addWidget(new QLabel(QStringLiteral("Symbol Color:")), 0, 0);
         sg->addWidget(symbolColour_, 0, 1);
         sg->addWidget(new QLabel(QStringLiteral("Symbol Type:")), 1, 0);

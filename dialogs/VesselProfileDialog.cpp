@@ -10,6 +10,7 @@
 #include "passage/Encoding.h"
 #include "passage/FileIO.h"
 #include "passage/Passage.h"
+#include "passage/ValueRanges.h"
 #include "passage/VesselProfile.h"
 
 #include <QApplication>
@@ -342,6 +343,13 @@ void VesselProfileDialog::BuildWindow()
             FillTable();
             return;
         }
+        const std::string tooFast =
+            tsr2::RangeProblem(tsr2::ranges::TableSpeed, SpeedFromDisplay(static_cast<float>(*v), speedUnits_));
+        if (!tooFast.empty()) {
+            prompts_->Error(tooFast + ".");
+            FillTable();
+            return;
+        }
         working_.SpeedTable[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] =
             SpeedFromDisplay(static_cast<float>(*v), speedUnits_);
         marks_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = false;
@@ -537,33 +545,43 @@ std::optional<double> VesselProfileDialog::BoxValue(const NumberBox& box, std::s
 {
     if (box.edit->text() == box.shownText) return box.shownValue;
     const auto typed = ParseTyped(box.edit->text());
+    // Above the lower bounds the editor's own messages give, the limits every reader keeps.
+    auto Ranged = [&message](const tsr2::ValueRange& range, double value) -> std::optional<double> {
+        message = tsr2::RangeProblem(range, value);
+        if (!message.empty()) {
+            message += ".";
+            return std::nullopt;
+        }
+        return value;
+    };
     if (&box == &length_) {
         if (!typed || *typed < 5) {
             message = profilemsg::LengthBound;
             return std::nullopt;
         }
-        return lengthUnits_ == 1 ? tsr2::MetresToFeet(static_cast<float>(*typed)) : static_cast<float>(*typed);
+        return Ranged(tsr2::ranges::WaterlineLength,
+                      lengthUnits_ == 1 ? tsr2::MetresToFeet(static_cast<float>(*typed)) : static_cast<float>(*typed));
     }
     if (&box == &constantSpeed_) {
         if (!typed || *typed < 0.1) {
             message = profilemsg::CruisingSpeedBound;
             return std::nullopt;
         }
-        return SpeedFromDisplay(static_cast<float>(*typed), speedUnits_);
+        return Ranged(tsr2::ranges::CruisingSpeed, SpeedFromDisplay(static_cast<float>(*typed), speedUnits_));
     }
     if (&box == &minSpeed_) {
         if (!typed || *typed < 0) {
             message = profilemsg::MinimumSpeedBound;
             return std::nullopt;
         }
-        return SpeedFromDisplay(static_cast<float>(*typed), speedUnits_);
+        return Ranged(tsr2::ranges::MinimumSpeed, SpeedFromDisplay(static_cast<float>(*typed), speedUnits_));
     }
     if (&box == &fuel_) {
         if (!typed || *typed < 0) {
             message = profilemsg::FuelBound;
             return std::nullopt;
         }
-        return static_cast<float>(*typed);
+        return Ranged(tsr2::ranges::FuelRate, static_cast<float>(*typed));
     }
     // The percentage: a whole number that fits the file's 16-bit field.
     bool ok = false;

@@ -2,6 +2,7 @@
 
 #include "app/HelpController.h"
 
+#include "app/core/SettingRanges.h"
 #include "app/core/Settings.h"
 #include "gps/GpsDetector.h"
 #include "navigation/CoordText.h"
@@ -190,7 +191,8 @@ GpsWindow::GpsWindow(QWidget* parent) : QDialog(parent, Qt::Window | Qt::WindowS
     host_ = new QLineEdit(QStringLiteral("localhost"), settings);
     form->addRow(tr("Host:"), host_);
     netPort_ = new QSpinBox(settings);
-    netPort_->setRange(1, 65535);
+    const SettingRange* ports = FindSettingRange("GPSPort");
+    netPort_->setRange(ports->min, ports->max);
     netPort_->setValue(2947);
     form->addRow(tr("Network port:"), netPort_);
     sl->addLayout(form);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unistd.h>
 
 namespace tsr2 {
 
@@ -143,9 +144,16 @@ std::string ParseGpx(const QByteArray& bytes, GpxContent& content)
 std::string ReadGpxFile(const std::string& path, GpxContent& content)
 {
     const std::string name = "The GPX file " + path + " could not be imported: ";
-    if (std::string why; !CheckReadableFile(path, why)) return name + why + ".";
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!file.open(QIODevice::ReadOnly)) return name + file.errorString().toStdString() + ".";
+    // Checked, then opened by its bytes: a name that is not UTF-8 would not survive QString.
+    std::string why;
+    int fd = -1;
+    if (!CheckReadableFile(path, why) || (fd = OpenRegularFile(path, why)) < 0)
+        return name + why + ".";
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return name + file.errorString().toStdString() + ".";
+    }
     if (file.size() > static_cast<qint64>(MaxGpxFileBytes))
         return name + "it is larger than " + std::to_string(MaxGpxFileBytes / (1024 * 1024)) + " MB.";
     const QByteArray data = file.read(static_cast<qint64>(MaxGpxFileBytes) + 1);

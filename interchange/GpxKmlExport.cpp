@@ -2,6 +2,7 @@
 
 #include "passage/Encoding.h"
 #include "passage/FileIO.h"
+#include "passage/ValueRanges.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -82,27 +83,25 @@ private:
     QXmlStreamWriter xml_;
 };
 
-std::string FileErrorText(const std::string& fileName, const QString& reason)
+std::string FileErrorText(const std::string& fileName, const std::string& reason)
 {
-    return "Cannot write " + fileName + ": " + reason.toStdString();
+    return "Cannot write " + fileName + ": " + reason;
 }
 
-// A position that cannot be written as a number makes the whole file worthless.
-std::string CheckPositions(const PassageData& passage)
+// A number no reader would pass on makes the whole file worthless.
+std::string CheckValues(const PassageData& passage)
 {
-    for (size_t i = 0; i < passage.Waypoints.size(); ++i) {
-        const PassagePoint& r = passage.Waypoints[i];
-        if (!std::isfinite(r.Lat) || !std::isfinite(r.Lon))
-            return "Point " + std::to_string(i + 1) + " of the passage has no valid position.";
-    }
-    return {};
+    const std::string problem = PassageValuesProblem(passage);
+    return problem.empty() ? problem : "The passage can not be exported: " + problem + ".";
 }
 
 std::string SaveDocument(const QByteArray& document, const std::string& fileName)
 {
+    // Written under the exact bytes of the name (QString would replace those that are
+    // not UTF-8), through a temporary file and a rename.
     std::string why;
-    if (!WriteFileAtomically(fileName, std::string_view(document.constData(), std::size_t(document.size())), why))
-        return FileErrorText(fileName, QString::fromStdString(why));
+    if (!WriteFileAtomically(fileName, std::string_view(document.constData(), static_cast<std::size_t>(document.size())), why))
+        return FileErrorText(fileName, why);
     return {};
 }
 
@@ -287,13 +286,13 @@ QByteArray KmlDocument(const PassageData& passage)
 
 std::string WriteGpxFile(const PassageData& passage, const std::string& fileName)
 {
-    if (std::string err = CheckPositions(passage); !err.empty()) return err;
+    if (std::string err = CheckValues(passage); !err.empty()) return err;
     return SaveDocument(GpxDocument(passage, QDateTime::currentDateTime()), fileName);
 }
 
 std::string WriteKmlFile(const PassageData& passage, const std::string& fileName)
 {
-    if (std::string err = CheckPositions(passage); !err.empty()) return err;
+    if (std::string err = CheckValues(passage); !err.empty()) return err;
     return SaveDocument(KmlDocument(passage), fileName);
 }
 

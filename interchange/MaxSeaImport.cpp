@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <unistd.h>
 #include <vector>
 
 namespace tsr2 {
@@ -101,10 +102,16 @@ std::string DecodeMaxSeaFile(std::string_view bytes, PassageData& passage, std::
 std::string ReadMaxSeaFile(const std::string& path, PassageData& passage, std::string* notice)
 {
     if (notice) notice->clear();
-    if (std::string why; !CheckReadableFile(path, why)) return "Cannot open " + path + ": " + why;
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!file.open(QIODevice::ReadOnly))
+    // Checked, then opened by its bytes: a name that is not UTF-8 would not survive QString.
+    std::string why;
+    int fd = -1;
+    if (!CheckReadableFile(path, why) || (fd = OpenRegularFile(path, why)) < 0)
+        return "Cannot open " + path + ": " + why;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return "Cannot open " + path + ": " + file.errorString().toStdString();
+    }
     // Never read more than the largest file that could be a passage, plus one
     // byte to tell "too large" from "exactly full".
     const QByteArray data = file.read(static_cast<qint64>(MaxFileSize) + 1);

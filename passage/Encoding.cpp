@@ -1,6 +1,7 @@
 #include "passage/Encoding.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace tsr2 {
 
@@ -121,5 +122,32 @@ bool IsValidUtf8(std::string_view text)
     }
     return true;
 }
+
+std::string EscapeControlCharacters(std::string_view utf8, bool keepLineFeeds)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    char buf[8];
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c;
+        const std::size_t len = DecodeOne(utf8, i, c);
+        if (len == 0 || (c < 0x20 && !(c == '\n' && keepLineFeeds)) || c == 0x7F) {
+            std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(utf8[i]));
+            out += buf;
+            ++i;
+            continue;
+        }
+        if (c >= 0x80 && c <= 0x9F) {
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+            out += buf;
+        } else {
+            out.append(utf8.substr(i, len));
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string ShownText(std::string_view cp1252) { return EscapeControlCharacters(Cp1252ToUtf8(cp1252)); }
 
 }  // namespace tsr2

@@ -18,4 +18,13 @@ std::string Utf8ToCp1252(std::string_view utf8, bool* lossless = nullptr);
 // True when `text` is well-formed UTF-8 (plain ASCII included).
 bool IsValidUtf8(std::string_view text);
 
+// User text (notes, names, setting values) made safe to print on a terminal: every
+// control character, tab and line breaks included, is shown as an escape instead of
+// acting on the terminal: "\x1b" for C0 controls, DEL and bytes that are not UTF-8,
+// "\u009b" for the C1 controls. Everything else is kept. For text output only; JSON
+// output has its own escapes. `keepLineFeeds` keeps "\n" for text of several lines.
+std::string EscapeControlCharacters(std::string_view utf8, bool keepLineFeeds = false);
+// EscapeControlCharacters of a stored (Windows-1252) text.
+std::string ShownText(std::string_view cp1252);
+
 }  // namespace tsr2

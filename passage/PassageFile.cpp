@@ -4,6 +4,7 @@
 #include "passage/FileIO.h"
 #include "passage/Passage.h"
 #include "passage/UserPrompts.h"
+#include "passage/ValueRanges.h"
 #include "passage/VesselProfile.h"
 
 #include <algorithm>
@@ -273,6 +274,10 @@ bool DecodeTR2(std::string_view bytes, PassageData& passage, std::string& stored
     }
     std::int32_t n = 0;
     for (auto& w : p.Waypoints) w.WPNum = w.DateType >= 50 ? NoonWPNum : ++n;
+    if (std::string problem = PassageValuesProblem(p); !problem.empty()) {
+        error = problem;
+        return false;
+    }
     p.SyncCount();
     passage = std::move(p);
     return true;
@@ -343,6 +348,15 @@ bool DecodePSG(std::string_view bytes, PassageData& passage, SerialDateTime now,
     if (p.DepartureDate != 0 && !p.Waypoints.empty()) {
         p.Waypoints[0].DateType = DT_Departure;
         p.Waypoints[0].Date = p.DepartureDate;
+    }
+    std::string problem = PassageValuesProblem(p);
+    if (problem.empty()) {
+        problem = VesselProfileProblem(p.Profile);
+        if (!problem.empty()) problem = "its vessel profile: " + problem;
+    }
+    if (!problem.empty()) {
+        error = problem;
+        return false;
     }
     p.SyncCount();
     passage = std::move(p);
@@ -421,8 +435,9 @@ std::unique_ptr<PassageData> ReadPassageFile(const std::string& givenPath, std::
 bool WriteTR2File(const std::string& path, const PassageData& passage, std::string& error)
 {
     const std::string stored = SystemToStored(RelativeProfilePath(passage.Profile.FileName, path));
-    std::string why;
-    if (!WriteFileAtomically(path, EncodeTR2(passage, stored), why)) {
+    // Never write a file that the reader would refuse.
+    std::string why = PassageValuesProblem(passage);
+    if (!why.empty() || !WriteFileAtomically(path, EncodeTR2(passage, stored), why)) {
         error = "The passage could not be saved to \"" + path + "\": " + why + ".";
         return false;
     }

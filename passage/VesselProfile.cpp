@@ -2,6 +2,7 @@
 
 #include "passage/FileIO.h"
 #include "passage/UserPrompts.h"
+#include "passage/ValueRanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,6 +224,10 @@ ProfileDecode DecodeVesselProfile(std::string_view bytes, VesselProfile& profile
         error = e.what;
         return ProfileDecode::Damaged;
     }
+    if (std::string problem = VesselProfileProblem(p); !problem.empty()) {
+        error = problem;
+        return ProfileDecode::Damaged;
+    }
     profile = std::move(p);
     return ProfileDecode::Ok;
 }
@@ -275,8 +280,9 @@ ProfileLoad LoadVesselProfile(const std::string& path, VesselProfile& profile, U
 
 bool WriteVesselProfileFile(const std::string& path, VesselProfile& profile, std::string& error)
 {
-    std::string why;
-    if (!WriteFileAtomically(path, EncodeVesselProfile(profile), why)) {
+    // Never write a file that the reader would refuse.
+    std::string why = VesselProfileProblem(profile);
+    if (!why.empty() || !WriteFileAtomically(path, EncodeVesselProfile(profile), why)) {
         error = "The vessel profile could not be saved to \"" + path + "\": " + why;
         return false;
     }

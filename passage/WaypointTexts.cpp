@@ -1,6 +1,7 @@
 #include "passage/WaypointTexts.h"
 
 #include "passage/PassageRecords.h"
+#include "passage/ValueRanges.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,6 +37,7 @@ std::optional<double> Number(const std::string& text)
 
 std::string FormatDelayText(double days)
 {
+    if (!std::isfinite(days) || std::fabs(days) > 1e9) return "invalid delay";  // the day count below is an int
     const double whole = std::trunc(days);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%d d %1.1f h", static_cast<int>(whole), (days - whole) * 24.0);
@@ -50,7 +52,7 @@ std::optional<double> ParseDelayText(std::string_view text)
     const std::size_t h = t.find('h');
     if (d == std::string::npos && h == std::string::npos) {
         const auto v = Number(t);
-        if (!v || *v < 0) return std::nullopt;
+        if (!v || !ranges::Delay.Contains(*v)) return std::nullopt;
         return v;
     }
     double days = 0, hours = 0;
@@ -71,8 +73,9 @@ std::optional<double> ParseDelayText(std::string_view text)
     }
     // A negative wait makes no sense and would move the clock backwards.
     if (days < 0 || hours < 0) return std::nullopt;
-    if (days != std::trunc(days)) return days;
-    return days + hours / 24.0;
+    const double total = days != std::trunc(days) ? days : days + hours / 24.0;
+    if (!ranges::Delay.Contains(total)) return std::nullopt;
+    return total;
 }
 
 const char* DateTypeGridText(int dateType)

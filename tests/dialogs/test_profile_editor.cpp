@@ -144,6 +144,15 @@ private slots:
         QTest::newRow("percent overflow") << "edUserAdjust" << "40000" << profilemsg::PercentBound;
         QTest::newRow("minimum 0") << "edMinSpeed" << "0" << "";
         QTest::newRow("minimum -0.5") << "edMinSpeed" << "-0.5" << profilemsg::MinimumSpeedBound;
+        // Above the editor's own bounds, the limits every reader keeps, in the shared wording.
+        QTest::newRow("fuel 1e7") << "edFuel" << "1e7"
+                                  << "Fuel rate must be between 0 and 1000000 per hour (got 10000000).";
+        QTest::newRow("length 2001") << "edLength" << "2001"
+                                     << "Waterline length must be between 0 and 2000 feet (got 2001).";
+        QTest::newRow("cruising 1001") << "edConstantSpeed" << "1001"
+                                       << "Cruising speed must be between 0 and 1000 knots (got 1001).";
+        QTest::newRow("minimum 5000") << "edMinSpeed" << "5000"
+                                      << "Minimum speed must be between 0 and 1000 knots (got 5000).";
     }
 
     void numberBoxBounds()
@@ -522,6 +531,11 @@ private slots:
         QCOMPARE(prompts_.Texts(), QStringList{profilemsg::TableSpeedBound});
         QCOMPARE(dlg.Working().SpeedTable[5][3], before);
         QCOMPARE(t->item(4, 2)->text(), QString::number(before, 'f', 2));
+        // A speed past what any reader accepts: refused with the range.
+        prompts_.shown.clear();
+        t->item(4, 2)->setText(QStringLiteral("5000"));
+        QCOMPARE(prompts_.Texts(), QStringList{"Boat speed must be between 0 and 2000 knots (got 5000)."});
+        QCOMPARE(dlg.Working().SpeedTable[5][3], before);
     }
 
     void allZeroTableIsNeverSaved()

@@ -257,10 +257,15 @@ TEST(ExportFile, WritesReplacesAndRefusesWithoutTouchingThePreviousFile)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(gpx + ".txt")));
     EXPECT_EQ(ReadBytes(gpx), "previous");
 
-    // A position with no number form: refused, the old file stays.
+    // A position no reader passes on: refused naming the record and the range, the old file stays.
     auto broken = p;
     broken.Waypoints[1].Lat = std::nan("");
-    EXPECT_NE(ExportPassage(broken, gpx, ExportFormat::Gpx).find("Point 2"), std::string::npos);
+    EXPECT_NE(ExportPassage(broken, gpx, ExportFormat::Gpx)
+                  .find("(record 2): Latitude must be between -90 and 90 degrees (got nan)"),
+              std::string::npos);
+    broken.Waypoints[1].Lat = 91;
+    EXPECT_NE(ExportPassage(broken, kml, ExportFormat::Kml).find("(got 91)"), std::string::npos);
+    EXPECT_EQ(ReadBytes(kml), "previous");
     EXPECT_EQ(ReadBytes(gpx), "previous");
 
     // An unwritable place: the error names the file.

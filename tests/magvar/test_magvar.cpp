@@ -307,6 +307,7 @@ TEST_F(MagVarFiles, ReaderStopsAtEitherEndFormAndSkipsOutOfRangeLines)
 // Damaged files give a message naming the file, and leave a loaded model as it was.
 TEST_F(MagVarFiles, DamagedFilesAreRejectedWithClearMessage)
 {
+    using namespace std::string_literals;  // the binary line holds a NUL byte
     const std::string row = "  1  0  -29351.8  0.0  12.0  0.0\n";
     struct Case {
         const char* name;
@@ -322,7 +323,7 @@ TEST_F(MagVarFiles, DamagedFilesAreRejectedWithClearMessage)
         {"letters", kHeader + row + "  1  1  abc 2.0 3.0 4.0\n" + kNines + "\n", "line 3"},
         {"fractional degree", kHeader + "  1.5  0  1.0 2.0 3.0 4.0\n" + kNines + "\n", "line 2"},
         {"nan", kHeader + "  1  0  nan 2.0 3.0 4.0\n" + kNines + "\n", "line 2"},
-        {"binary", kHeader + std::string("\x01\x02\0\xff 0 1 2 3 4\n", 17) + kNines + "\n", "line 2"},
+        {"binary", kHeader + "\x01\x02\0\xff 0 1 2 3 4\n"s + kNines + "\n", "line 2"},
         {"cut short", kHeader + row, "end line"},
         {"no coefficients", kHeader + kNines + "\n", "no coefficients"},
         {"only degree 0 and 13", kHeader + "  0  0  1 0 0 0\n 13  0  1 0 0 0\n" + kNines + "\n",

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace tsr2;
 
 namespace {
@@ -99,6 +101,7 @@ private slots:
     void scaleBarStaysClearOfFloatingWindows();
     void noonLabelsLeaveOutOverlaps();
     void legsAndWaypointsStandOut();
+    void positionsOffTheGlobeAreNotDrawn();
 };
 
 void TestMapView::mapUnits()
@@ -108,6 +111,10 @@ void TestMapView::mapUnits()
     QCOMPARE(MapUnitsFromDegrees(1.0 / 60), 90000);
     QCOMPARE(MapUnitsFromDegrees(360.0), 0);
     QCOMPARE(MapUnitsFromDegrees(-180.0), -972000000);
+    // Whole turns drop out, also for numbers far past any integer.
+    QCOMPARE(MapUnitsFromDegrees(360.5), MapUnitsFromDegrees(0.5));
+    QCOMPARE(MapUnitsFromDegrees(-721.25), MapUnitsFromDegrees(-1.25));
+    QCOMPARE(MapUnitsFromDegrees(1e300), MapUnitsFromDegrees(std::fmod(1e300, 360.0)));
 }
 
 void TestMapView::projectionRoundTrip_data()
@@ -719,6 +726,33 @@ void TestMapView::legsAndWaypointsStandOut()
     int ring = 0;
     for (int dx = 8; dx <= 11; ++dx) ring = std::max(ring, QColor(img.pixel(wp.x() - dx, wp.y())).lightness());
     QVERIFY2(ring > 200, qPrintable(QString::number(ring)));
+}
+
+// Legs to positions no reader passes on (NaN, infinite, past a pole) are left out
+// instead of being stepped with counts made from them; the good leg still shows.
+void TestMapView::positionsOffTheGlobeAreNotDrawn()
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    for (int kind = 0; kind < 3; ++kind) {
+        MapView v;
+        v.resize(320, 240);
+        v.setProjection(MapProjectionKind(kind));
+        v.setCentre(0, -30);
+        MapLayer* layer = v.addLayer(QStringLiteral("damaged"));
+        for (bool greatCircle : {true, false}) {
+            MapPolylineObject line;
+            line.greatCircle = greatCircle;
+            line.pen = QPen(Qt::red, 3);
+            line.points = {QPointF(-34, -3), QPointF(-26, 3), QPointF(-20, nan), QPointF(inf, 10),
+                           QPointF(-25, 1e300), QPointF(1e300, -1e300), QPointF(-30, 91)};
+            layer->addPolyline(line);
+        }
+        const QImage img = v.renderToImage();
+        QPointF mid;
+        QVERIFY(v.positionToPixel(0, -30, &mid));
+        const QColor c = img.pixelColor(mid.toPoint());
+        QVERIFY2(c.red() > 150 && c.green() < 100, qPrintable(c.name()));
+    }
 }
 
 QTEST_MAIN(TestMapView)

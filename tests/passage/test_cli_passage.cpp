@@ -101,17 +101,21 @@ TEST(PassageCommand, ShowConvertAndErrors)
     EXPECT_EQ(p->Profile.VesselName, "Old");
     EXPECT_EQ(p->Profile.FileName, dir / "old.vp");
 
-    // Coordinates no position can have are shown as such, not as a wrapped integer.
+    // Coordinates no position can have (a damaged file; the writer refuses them) are
+    // refused with the allowed range, never shown as a wrapped integer.
     PassageData odd;
     odd.Waypoints.resize(2);
     odd.Waypoints[0].Lat = std::nan("");
     odd.Waypoints[1].Lon = 1e300;
     odd.SyncCount();
-    ASSERT_TRUE(WriteTR2File(dir / "odd.TR2", odd, error)) << error;
+    EXPECT_FALSE(WriteTR2File(dir / "odd.TR2", odd, error));
+    EXPECT_NE(error.find("Waypoint 1: Latitude must be between -90 and 90 degrees (got nan)"), std::string::npos) << error;
+    tsr2::test::WriteBytes(dir / "odd.TR2", EncodeTR2(odd, ""));
     r = RunTsr2("passage show " + Q(dir / "odd.TR2"));
-    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(r.out.find("2147483648"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("invalid"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("odd.TR2\" can not be read: Waypoint 1: Latitude must be between -90 and 90"), std::string::npos)
+        << r.out;
 
     tsr2::test::WriteBytes(dir / "bad.TR2", "\x07");
     r = RunTsr2("passage show " + Q(dir / "bad.TR2"));

@@ -141,15 +141,26 @@ TEST_F(SimulateCommand, FailuresExitNonZeroWithTheMessage)
     }
 }
 
-// Positions no chart shows (a damaged file): the run ends promptly with a message
-// naming the waypoint, neither hanging nor crashing.
-TEST_F(SimulateCommand, HugeLongitudesAndDelaysNeitherHangNorCrash)
+// Positions no chart shows (a damaged file; the writer refuses them): the reader
+// refuses the file naming the waypoint and the range, neither hanging nor crashing.
+TEST_F(SimulateCommand, HugeLongitudesAreRefusedByTheReader)
 {
-    const auto file = Write("Far.tr2", {{0.5, 1e30}, {1.5, 1e30}, {2.5, 1e30}});
-    const auto r = test::RunCommand("timeout 60 " + std::string(TSR2_BINARY) + " simulate " + file +
-                                    " --month 1 --legs --noon");
+    PassageData p;
+    SetDefaultVesselProfile(p.Profile);
+    p.Waypoints.resize(3);
+    for (int i = 0; i < 3; ++i) {
+        p.Waypoints[static_cast<std::size_t>(i)].Lat = 0.5 + i;
+        p.Waypoints[static_cast<std::size_t>(i)].Lon = 1e30;
+    }
+    RenumberWaypoints(p);
+    p.SyncCount();
+    const std::string path = charts.Root() + "Far.tr2";
+    std::ofstream(path, std::ios::binary) << EncodeTR2(p, "");
+    const auto r = test::RunCommand("timeout 60 " + std::string(TSR2_BINARY) + " simulate '" + path +
+                                    "' --month 1 --legs --noon");
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("Waypoint 1 has a position outside the globe."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Waypoint 1: Longitude must be between -360 and 360 degrees (got 1e+30)"), std::string::npos)
+        << r.out;
 }
 
 }  // namespace
