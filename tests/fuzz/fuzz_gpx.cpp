@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* d, size_t n)
     std::size_t choices = 0;
     if (parsed) {
         for (const GpxPointList* list : GpxImportChoices(c)) {
+            if (GpxChoiceCaption(*list, static_cast<int>(choices)).empty()) std::abort();
             for (const PassagePoint& p : GpxListToRecords(*list))
                 if (!std::isfinite(p.Lat) || !std::isfinite(p.Lon) || std::fabs(p.Lat) > 90) std::abort();
             ++choices;

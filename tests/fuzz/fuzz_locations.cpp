@@ -45,18 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* d, size_t n)
             if (loc.Name != db.records.back().Name || loc.Notes != db.records.back().Notes) std::abort();
         }
         if (ReadLocation(file.Path(), long(records), loc, error) || error.empty()) std::abort();
-    }
-    {
-        const fuzz::TempFile file(d, n, "loc.bin");
-        if (!LooksLikeLegacyLocationFile(file.Path())) std::abort();
+
+        // Importing loc.bin appends its records after the last whole slot, a torn
+        // record padded out and kept.
+        const fuzz::TempFile legacyFile(d, n, "loc.bin");
+        if (!LooksLikeLegacyLocationFile(legacyFile.Path())) std::abort();
         std::vector<Location> legacy;
-        std::string error;
-        if (!ReadLegacyLocations(file.Path(), legacy, error) || legacy.size() != n / kLegacyLocationRecordSize)
+        if (!ReadLegacyLocations(legacyFile.Path(), legacy, error) || legacy.size() != n / kLegacyLocationRecordSize)
             std::abort();
-        for (const Location& loc : legacy) {
-            const auto bytes = EncodeLocation(loc);
-            (void)DecodeLocation(bytes.data()).Fault();
-        }
+        if (!AppendLocations(file.Path(), legacy, error)) std::abort();
+        const size_t slots = (n + kLocationRecordSize - 1) / kLocationRecordSize;
+        const LocationLoad joined = LoadLocations(file.Path());
+        if (!joined.ok() || joined.records.size() != slots + legacy.size()) std::abort();
+        for (size_t i = 0; i < legacy.size(); ++i)
+            if (joined.records[slots + i].Name != legacy[i].Name) std::abort();
     }
     return 0;
 }

@@ -4,17 +4,35 @@
 #include "app/core/Settings.h"
 #include "app/core/SimulationSettings.h"
 
-#include "FuzzTempFile.h"
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 using namespace tsr2;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* d, size_t n)
 {
-    const fuzz::TempFile file(d, n, "TSR.ini");
-    SetSettingsFile(file.Path());
+    // One file for every input: the settings library keeps what it read of a file and
+    // reads it again when its size or time stamp changed, so each input gets a time
+    // stamp of its own. (A new name each time would fill that cache, and the leak
+    // checks of the fuzzer would take the growth for a leak.)
+    static const std::string path = [] {
+        char pattern[] = "/tmp/tsr2_fuzz_settings.XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        if (!dir) std::abort();
+        return std::string(dir) + "/TSR.ini";
+    }();
+    static long serial = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || (n && std::fwrite(d, 1, n, f) != n) || std::fclose(f) != 0) std::abort();
+    const struct timespec stamp[2] = {{1'000'000'000 + ++serial, 0}, {1'000'000'000 + serial, 0}};
+    if (utimensat(AT_FDCWD, path.c_str(), stamp, 0) != 0) std::abort();
+    SetSettingsFile(path);
 
     SettingsRecord record;
     LoadSettings(record);
