@@ -30,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* d, size_t n)
     const std::string error = ReadGpxFile(file.Path(), fromFile);
     if (error.empty() != parsed) std::abort();
     if (!parsed) return 0;
-    for (std::size_t i = 0; i < choices && i < 4; ++i) {
-        PassageWorkspace workspace;
-        const std::string e = ImportGpxFile(workspace, file.Path(), static_cast<int>(i),
-                                            [](const std::vector<std::string>&) { return std::optional<int>(0); });
-        if (e.empty() && !workspace.Active()) std::abort();
-    }
+    // The import of the last list offered (each file read costs a buffer of the size
+    // limit, which the sanitizers make slow; the lists were all converted above).
+    PassageWorkspace workspace;
+    const std::string e = ImportGpxFile(workspace, file.Path(), static_cast<int>(choices - 1),
+                                        [](const std::vector<std::string>&) { return std::optional<int>(0); });
+    if (e.empty() && !workspace.Active()) std::abort();
     return 0;
 }
