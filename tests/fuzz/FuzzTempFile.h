@@ -16,14 +16,9 @@ class TempFile {
 public:
     TempFile(const uint8_t* data, size_t size, const std::string& name)
     {
-        static const std::string folder = [] {
-            char pattern[] = "/tmp/tsr2_fuzz.XXXXXX";
-            const char* dir = mkdtemp(pattern);
-            if (!dir) std::abort();
-            return std::string(dir);
-        }();
+        static const Folder folder;
         static unsigned long serial = 0;
-        const std::string sub = folder + "/" + std::to_string(serial++);
+        const std::string sub = folder.path + "/" + std::to_string(serial++);
         if (mkdir(sub.c_str(), 0700) != 0) std::abort();
         folder_ = sub;
         path_ = sub + "/" + name;
@@ -42,6 +37,18 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    // The process's folder, removed at exit (each input's file and folder go at once).
+    struct Folder {
+        std::string path;
+        Folder()
+        {
+            char pattern[] = "/tmp/tsr2_fuzz.XXXXXX";
+            const char* dir = mkdtemp(pattern);
+            if (!dir) std::abort();
+            path = dir;
+        }
+        ~Folder() { rmdir(path.c_str()); }
+    };
     std::string folder_, path_;
 };
 

@@ -21,12 +21,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* d, size_t n)
     // reads it again when its size or time stamp changed, so each input gets a time
     // stamp of its own. (A new name each time would fill that cache, and the leak
     // checks of the fuzzer would take the growth for a leak.)
-    static const std::string path = [] {
-        char pattern[] = "/tmp/tsr2_fuzz_settings.XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        if (!dir) std::abort();
-        return std::string(dir) + "/TSR.ini";
-    }();
+    static const struct File {
+        std::string folder, path;
+        File()
+        {
+            char pattern[] = "/tmp/tsr2_fuzz_settings.XXXXXX";
+            const char* dir = mkdtemp(pattern);
+            if (!dir) std::abort();
+            folder = dir;
+            path = folder + "/TSR.ini";
+        }
+        ~File()
+        {
+            std::remove(path.c_str());
+            rmdir(folder.c_str());
+        }
+    } file;
+    const std::string& path = file.path;
     static long serial = 0;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || (n && std::fwrite(d, 1, n, f) != n) || std::fclose(f) != 0) std::abort();
