@@ -13,6 +13,7 @@
 #include "locations/LocationCommands.h"
 #include "app/MapModes.h"
 #include "app/MapImageExport.h"
+#include "app/MapDirectEditing.h"
 #include "app/MapNavigation.h"
 #include "app/MapView.h"
 #include "app/PassageDocumentMarks.h"
@@ -215,7 +216,12 @@ MainWindow::MainWindow(const Options& options, QWidget* parent) : QMainWindow(pa
     editors_->leaveAddMode = [this]() { LeaveAddMode(); };
     editors_->resultsStale = []() { tsr2::ProgramSimulator().SimulationCurrent = false; };
     editors_->refreshInstantReport = [this]() { RefreshInstantReport(); };
-    editors_->settingsApplied = [this]() { ApplyWeatherPanelSettings(); map_->update(); globe_->update(); };
+    editors_->settingsApplied = [this]() {
+        ApplyWeatherPanelSettings();
+        navigation_->setWheelStep(tsr2::ReadInteger(tsr2::kWheelZoomStepSetting, tsr2::kDefaultWheelZoomStep));
+        map_->update();
+        globe_->update();
+    };
     editors_->modes = modes_;
     connect(actions_["miVesselProfile"], &QAction::triggered, editors_, &ProfilePreferenceCommands::VesselProfile);
     connect(actions_["miPreferences"], &QAction::triggered, editors_, &ProfilePreferenceCommands::Preferences);
@@ -268,6 +274,8 @@ void MainWindow::TearDownViews()
     // map host and observes the workspace; the maps themselves outlive it), then the
     // map host (it reads the instant report), then the instant report and the command
     // controllers.
+    delete directEditing_;  // it uses the map controller
+    directEditing_ = nullptr;
     delete modes_;
     modes_ = nullptr;
     host_.reset();
@@ -735,6 +743,11 @@ void MainWindow::BuildMap()
     navigation_ = new tsr2::MapNavigation(map_, this);
     navigation_->setWheelStep(tsr2::ReadInteger(tsr2::kWheelZoomStepSetting, tsr2::kDefaultWheelZoomStep));
     connect(navigation_, &tsr2::MapNavigation::viewChanged, globe_, qOverload<>(&QWidget::update));
+    directEditing_ = new tsr2::MapDirectEditing(map_, modes_, &ws_, this);
+    auto* hint = new QLabel(statusBar());
+    hint->setObjectName(QStringLiteral("StatusHint"));
+    statusBar()->addWidget(hint, 1);
+    connect(directEditing_, &tsr2::MapDirectEditing::hintChanged, hint, &QLabel::setText);
     connect(actions_["miZoomToPassage"], &QAction::triggered, this, [this]() {
         if (ws_.Active()) navigation_->zoomToPassage(*ws_.Active());
     });
@@ -867,12 +880,7 @@ void MainWindow::DeleteWaypointCommand()
 
 void MainWindow::PanByKey(int dLat, int dLon)
 {
-    const double step = map_->altitudeValue() / 1736556.0 * 20.0;
-    const double lat = std::clamp(map_->centreLatitude() + dLat * step, -90.0, 90.0);
-    double lon = map_->centreLongitude() + dLon * step;
-    while (lon > 180) lon -= 360;
-    while (lon < -180) lon += 360;
-    map_->setCentre(lat, lon);
+    navigation_->panByKey(dLat, dLon);
 }
 
 void MainWindow::StartUp()
@@ -1155,6 +1163,7 @@ bool MainWindow::HandleKey(QKeyEvent* ke)
     const bool keypad = ke->modifiers() & Qt::KeypadModifier;
     switch (ke->key()) {
     case Qt::Key_Escape:
+        if (directEditing_ && directEditing_->cancelDrag()) return true;  // a drag first puts its waypoint back
         LeaveAddMode();
         map_->update();
         return true;

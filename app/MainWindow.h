@@ -23,6 +23,7 @@ namespace tsr2 {
 class GpsController;
 class MapModes;
 class MapNavigation;
+class MapDirectEditing;
 class MapView;
 class PlanningCommands;
 }  // namespace tsr2
@@ -96,6 +97,7 @@ public:
     tsr2::MapView* Map() const { return map_; }
     tsr2::MapView* Globe() const { return globe_; }
     tsr2::MapModes* Modes() const { return modes_; }
+    tsr2::MapDirectEditing* DirectEditing() const { return directEditing_; }
     QMenu* WaypointMenu() const { return waypointMenu_; }
     const WeatherPanel& Weather() const { return weather_; }
     QLabel* StatusPanel(int i) const { return status_[i]; }
@@ -211,6 +213,7 @@ private:
     tsr2::GpsController* gps_ = nullptr;
     tsr2::MapModes* modes_ = nullptr;
     tsr2::MapNavigation* navigation_ = nullptr;
+    tsr2::MapDirectEditing* directEditing_ = nullptr;
     std::unique_ptr<MainMapHost> host_;
     QMenu* waypointMenu_ = nullptr;
     MonthControl* month_ = nullptr;

@@ -182,9 +182,22 @@ bool MapNavigation::zoomToPassage(const PassageData& passage)
     return true;
 }
 
+void MapNavigation::panByKey(int dLat, int dLon)
+{
+    if (!view_ || (dLat == 0 && dLon == 0)) return;
+    const double step = view_->altitudeValue() / 1736556.0 * 20.0;
+    // The view clamps the latitude (Mercator stops short of the pole) and wraps the longitude.
+    const double lat = std::clamp(view_->centreLatitude() + dLat * step, -90.0, 90.0);
+    view_->setCentre(lat, view_->centreLongitude() + dLon * step);
+    emit view_->panned();
+    emit viewChanged();
+}
+
 bool MapNavigation::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_ && event->type() == QEvent::Wheel && view_->isInteractive()) {
+    // The type first: the view also sends events while it is being destroyed, when it is
+    // no longer a MapView and the guarded pointer must not be read.
+    if (event->type() == QEvent::Wheel && watched == view_ && view_->isInteractive()) {
         auto* we = static_cast<QWheelEvent*>(event);
         // A touchpad gives pixel deltas: about 50 pixels make one notch, in small smooth steps.
         double notches = !we->pixelDelta().isNull() ? we->pixelDelta().y() / 50.0 : we->angleDelta().y() / 120.0;

@@ -1,6 +1,6 @@
 // Map handling beyond the buttons: the mouse wheel zooms about the position under the
-// pointer (in steps the user sets, smooth with a touchpad's pixel deltas), and the view
-// can be fitted around a passage. Works on any MapView through an event filter, so
+// pointer (in steps the user sets, smooth with a touchpad's pixel deltas), the arrow
+// keys pan, and the view can be fitted around a passage. Works on any MapView through an event filter, so
 // the view's own wheel handling stays as it is when this is not installed.
 #pragma once
 
@@ -18,6 +18,9 @@ struct PassageData;
 // Setting: percentage by which one notch of the wheel changes the altitude (1..90).
 inline constexpr const char* kWheelZoomStepSetting = "WheelZoomStep";
 inline constexpr int kDefaultWheelZoomStep = 20;
+// The range the preferences offer.
+inline constexpr int kMinWheelZoomStep = 5;
+inline constexpr int kMaxWheelZoomStep = 50;
 
 // The viewport after zooming `vp` to `pixelsPerDegree` so that the position under
 // `pixel` stays under it. When the pixel is off the map the centre is kept.
@@ -42,6 +45,9 @@ public:
     void zoomAboutPixel(QPointF pixel, double notches);
     // Fits the view around the waypoints of a passage; false when it has none.
     bool zoomToPassage(const PassageData& passage);
+    // The arrow keys: moves the centre by (altitude value / 1736556) x 20 degrees per
+    // step, north (dLat 1), south (-1), east (dLon 1) or west (-1).
+    void panByKey(int dLat, int dLon);
 
 signals:
     void viewChanged();  // zoomed or moved by this object

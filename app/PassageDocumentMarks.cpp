@@ -88,7 +88,7 @@ void PassageDocumentMarks::UpdateListButton()
 
 bool PassageDocumentMarks::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == tabs_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) && watched == tabs_)
         UpdateListButton();
     return QObject::eventFilter(watched, event);
 }

@@ -56,6 +56,8 @@ bool MoveWaypointCommand::mergeWith(const QUndoCommand* other)
     auto* o = dynamic_cast<const MoveWaypointCommand*>(other);
     if (!o || o->passage_ != passage_ || o->record_ != record_ || o->gesture_ != gesture_) return false;
     after_ = o->after_;
+    // A drag that ended where it began (Escape) leaves no step behind.
+    setObsolete(after_ == before_);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "app/MapSymbols.h"
 #include "app/UiPrompts.h"
 #include "app/MapModes.h"
+#include "app/MapNavigation.h"
 #include "dialogs/ChartPalettes.h"
 #include "dialogs/ColourPreferencesPage.h"
 
@@ -25,6 +26,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tsr2::app {
 
@@ -270,6 +273,26 @@ void PreferencesDialog::BuildPages()
         grid->setRowStretch(5, 1);
         pages_->addTab(page, QStringLiteral("Units"));
     }
+    // Map handling (last, so the remembered page numbers of the others stay as they were)
+    {
+        auto* page = new QWidget;
+        auto* v = new QVBoxLayout(page);
+        auto* h = new QHBoxLayout;
+        auto* caption = new QLabel(QStringLiteral("Mouse wheel zoom step:"));
+        wheelStep_ = new QSpinBox;
+        wheelStep_->setObjectName(QStringLiteral("sbWheelZoomStep"));
+        wheelStep_->setRange(tsr2::kMinWheelZoomStep, tsr2::kMaxWheelZoomStep);
+        wheelStep_->setSuffix(QStringLiteral(" %"));
+        wheelStep_->setValue(tsr2::kDefaultWheelZoomStep);
+        caption->setBuddy(wheelStep_);
+        h->addWidget(caption);
+        h->addWidget(wheelStep_);
+        h->addStretch();
+        v->addLayout(h);
+        Text("How much one notch of the mouse wheel zooms in or out, about the position under the pointer.", v);
+        v->addStretch();
+        pages_->addTab(page, QStringLiteral("Map"));
+    }
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
@@ -319,6 +342,8 @@ void PreferencesDialog::Load(const tsr2::SettingsRecord& r)
     Check(speed_, r.Units.SpeedUnits);
     Check(temperature_, r.Units.TemperatureUnits);
     Check(pressure_, r.Units.PressureUnits);
+    loadedWheelStep_ = tsr2::ReadInteger(tsr2::kWheelZoomStepSetting, tsr2::kDefaultWheelZoomStep);
+    wheelStep_->setValue(loadedWheelStep_);  // the control clamps a hand-edited value
     UpdateDependentControls();
 }
 
@@ -430,6 +455,9 @@ bool PreferencesDialog::Apply(tsr2::SettingsRecord& record) const
     v.push_back({"DistanceUnits", r.Units.DistanceUnits});
     v.push_back({"TemperatureUnits", r.Units.TemperatureUnits});
     v.push_back({"PressureUnits", r.Units.PressureUnits});
+    // A value outside the control's range, set by hand, stays until the control is changed.
+    if (wheelStep_->value() != std::clamp(loadedWheelStep_, tsr2::kMinWheelZoomStep, tsr2::kMaxWheelZoomStep))
+        v.push_back({tsr2::kWheelZoomStepSetting, wheelStep_->value()});
     return tsr2::WriteSettings(v);
 }
 

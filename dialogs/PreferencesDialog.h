@@ -1,6 +1,6 @@
 // The preferences dialog: great-circle accuracy, map colours, the style of each
 // location class, the wind and current methods, the order of the instant report's
-// items, the pilot chart resolution and the display units. It edits copies; only OK
+// items, the pilot chart resolution, the display units and the mouse wheel's zoom step. It edits copies; only OK
 // hands them to the settings record and the settings file.
 #pragma once
 
@@ -47,6 +47,7 @@ public:
     QTabWidget* Pages() const { return pages_; }
     ColourPreferencesPage* ColourPage() const { return colours_; }
     ChartPaletteChooser* PaletteChooser() const { return palette_; }
+    QSpinBox* WheelZoomStep() const { return wheelStep_; }
 
     static constexpr const char* kTopValue = "PreferencesTop";
     static constexpr const char* kLeftValue = "PreferencesLeft";
@@ -90,6 +91,9 @@ private:
     // Units
     QButtonGroup *distance_ = nullptr, *waveHeight_ = nullptr, *speed_ = nullptr, *temperature_ = nullptr,
                  *pressure_ = nullptr;
+    // Map handling
+    QSpinBox* wheelStep_ = nullptr;
+    int loadedWheelStep_ = -1;  // the stored value as read; an unchanged control leaves it alone
 };
 
 }  // namespace tsr2::app

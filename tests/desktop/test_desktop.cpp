@@ -1,5 +1,7 @@
 // Dropped files, the window title and tab marks, chart palettes, map images, undo.
 #include "app/DropHandler.h"
+#include "app/MapDirectEditing.h"
+#include "app/MapNavigation.h"
 #include "app/FileCommands.h"
 #include "app/MainWindow.h"
 #include "app/MapImageExport.h"
@@ -33,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QSpinBox>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -504,6 +508,67 @@ private slots:
         QVERIFY(ws.Active()->Saved);
         w.Command("miRedo")->trigger();
         QCOMPARE(ws.Active()->Waypoints.size(), std::size_t(1));
+    }
+
+    // In the window: the arrow keys pan, the status bar tells what the mouse will do,
+    // Escape first puts a dragged waypoint back, and a new wheel step applies at OK.
+    void directEditingInTheWindow()
+    {
+        MainWindow& w = Window();
+        tsr2::PassageWorkspace& ws = w.Workspace();
+        QVERIFY(w.Files().OpenFile(MakePassageFile("Direct.TR2", 10)));
+        QCoreApplication::processEvents();
+        auto* map = qobject_cast<tsr2::MapView*>(w.MapArea());
+        QVERIFY(map && w.DirectEditing());
+
+        const double lon0 = map->centreLongitude();
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(map, &left);
+        QVERIFY(std::abs(tsr2::WrapLongitude(map->centreLongitude() - lon0) +
+                         map->altitudeValue() / 1736556.0 * 20.0) < 1e-9);
+
+        auto* hint = w.findChild<QLabel*>(QStringLiteral("StatusHint"));
+        QVERIFY(hint);
+        const tsr2::PassagePoint& wp = ws.Active()->Waypoints[1];
+        QPointF at;
+        QVERIFY(map->positionToPixel(wp.Lat, wp.Lon, &at));
+        const QPoint from = at.toPoint(), to = from + QPoint(30, 20);
+        QMouseEvent hover(QEvent::MouseMove, QPointF(from), map->mapToGlobal(QPointF(from)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(map, &hover);
+        QCOMPARE(hint->text(), QStringLiteral("Drag to move waypoint 2"));
+
+        const double lat = wp.Lat, lon = wp.Lon;
+        QTest::mousePress(map, Qt::LeftButton, {}, from);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(to), map->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(map, &drag);
+        QVERIFY(ws.Active()->Waypoints[1].Lat != lat);
+        QCoreApplication::processEvents();
+        QVERIFY(w.isWindowModified());
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(map, &esc);
+        QTest::mouseRelease(map, Qt::LeftButton, {}, to);
+        QCOMPARE(ws.Active()->Waypoints[1].Lat, lat);
+        QCOMPARE(ws.Active()->Waypoints[1].Lon, lon);
+        QCoreApplication::processEvents();
+        QVERIFY(!w.isWindowModified());
+        QVERIFY(!w.Command("miUndo")->isEnabled());
+
+        w.Editors().runDialog = [](QDialog& d) {
+            auto* prefs = qobject_cast<PreferencesDialog*>(&d);
+            if (!prefs) return int(QDialog::Rejected);
+            prefs->WheelZoomStep()->setValue(40);
+            return int(QDialog::Accepted);
+        };
+        QVERIFY(w.Editors().Preferences());
+        QCOMPARE(tsr2::ReadInteger(tsr2::kWheelZoomStepSetting, 0), 40);
+        const double ppd = map->pixelsPerDegree();
+        const QPointF middle(map->width() / 2.0, map->height() / 2.0);
+        QWheelEvent wheel(middle, map->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(map, &wheel);
+        QVERIFY(std::abs(map->pixelsPerDegree() / ppd - 1 / 0.6) < 1e-6);
     }
 
     // The command line writes the same formats, by extension or --format.
