@@ -1,7 +1,9 @@
 #include "app/FirstRun.h"
 
 #include "app/UiPrompts.h"
+#include "app/core/SafeSave.h"
 #include "app/core/Settings.h"
+#include "navigation/SafeFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,18 +55,9 @@ int MakePath(const std::string& path)
 // Overwriting copy through a temporary file, so a failed copy leaves the old file alone.
 bool CopyOver(const QString& from, const QString& to)
 {
-    const QString tmp = to + QStringLiteral(".tmp-copy");
-    QFile::remove(tmp);
-    if (!QFile::copy(from, tmp)) return false;
-    if (QFileInfo::exists(to) && !QFile::remove(to)) {
-        QFile::remove(tmp);
-        return false;
-    }
-    if (!QFile::rename(tmp, to)) {
-        QFile::remove(tmp);
-        return false;
-    }
-    return true;
+    std::string data, why;
+    return tsr2::ReadWholeFile(tsr2::NativeFileName(from), std::size_t(1) << 30, data, why) &&
+           tsr2::SaveBytesAtomically(to, QByteArray::fromStdString(data)).isEmpty();
 }
 
 }  // namespace

@@ -3,12 +3,17 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "app/SplashScreen.h"
+#include "app/core/SafeSave.h"
 #include "app/core/Settings.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QMessageBox>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 
 #include <QFileInfo>
@@ -69,10 +74,15 @@ GuiArgs ParseArgs(int argc, char** argv)
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--startup-time") {
             g.startupTime = true;
-        } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
-            g.screenshot = QString::fromStdString(args[++i]);
-        } else if (args[i].rfind("--screenshot=", 0) == 0) {
-            g.screenshot = QString::fromStdString(args[i].substr(13));
+        } else if (args[i] == "--screenshot" || args[i].rfind("--screenshot=", 0) == 0) {
+            const bool joined = args[i].size() > 12;
+            const std::string name = joined ? args[i].substr(13) : i + 1 < args.size() ? args[++i] : std::string();
+            if (name.empty()) {
+                std::fprintf(stderr, "tsr2: --screenshot needs an image file name\n");
+                g.bad = true;
+                return g;
+            }
+            g.screenshot = QFileInfo(QFile::decodeName(QByteArray::fromStdString(name))).absoluteFilePath();
         } else {
             g.files.push_back(args[i]);
         }
@@ -146,9 +156,24 @@ int RunGui(int argc, char** argv)
         if (!args.startupTime && args.screenshot.isEmpty()) return 0;
     }
 
+    // A settings file that can not be used is said once, on the error stream and in a
+    // message box over the window.
+    QPointer<QWidget> window;
+    SetSettingsWarningHandler([&window](const std::string& text) {
+        std::cerr << "tsr2: warning: " << text << "\n";
+        const QString message = QString::fromStdString(text);
+        QTimer::singleShot(0, qApp, [&window, message]() {
+            auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                                        message.left(1).toUpper() + message.mid(1), QMessageBox::Ok, window);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        });
+    });
+
     MainWindow::Options opts;
     opts.commandLineFile = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
     MainWindow w(opts);
+    window = &w;
     QObject::connect(&instance, &SingleInstance::fileReceived, &w, &MainWindow::OpenFromOtherInstance);
     QObject::connect(&instance, &SingleInstance::activateRequested, &w, [&w]() {
         if (w.isMinimized()) w.showNormal();
@@ -171,8 +196,19 @@ int RunGui(int argc, char** argv)
                     QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb") && w.screen()
                                        ? w.screen()->grabWindow(0)
                                        : w.grab();
-                    if (!shot.save(args.screenshot)) {
-                        std::fprintf(stderr, "tsr2: could not write %s\n", qPrintable(args.screenshot));
+                    QByteArray bytes;
+                    QBuffer buffer(&bytes);
+                    buffer.open(QIODevice::WriteOnly);
+                    const QByteArray format = QFileInfo(args.screenshot).suffix().toLatin1().toUpper();
+                    QString why = shot.save(&buffer, format.isEmpty() ? "PNG" : format.constData())
+                                      ? SaveBytesAtomically(args.screenshot, bytes)
+                                      : QStringLiteral("the picture could not be encoded");
+                    if (!why.isEmpty()) {
+                        std::fprintf(stderr, "tsr2: could not write %s: %s\n", qPrintable(args.screenshot),
+                                     qPrintable(why));
+                        std::fflush(stdout);
+                        QApplication::exit(1);
+                        return;
                     }
                 }
                 std::fflush(stdout);
@@ -183,7 +219,9 @@ int RunGui(int argc, char** argv)
 
     w.show();
     splash.close();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    SetSettingsWarningHandler([](const std::string& text) { std::cerr << "tsr2: warning: " << text << "\n"; });
+    return status;
 }
 
 }  // namespace tsr2::app

@@ -1,6 +1,7 @@
 #include "app/MapImageExport.h"
 
 #include "app/MapView.h"
+#include "app/core/SafeSave.h"
 #include "app/core/Settings.h"
 
 #include <QDialog>
@@ -11,7 +12,7 @@
 #include <QSpinBox>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -130,8 +131,11 @@ QString SaveMapImageFile(MapView& view, const QString& path, MapImageFormat form
     if (size.isValid() && (size.width() < 16 || size.height() < 16 || size.width() > 20000 || size.height() > 20000))
         return QStringLiteral("the image size must be between 16 and 20000 pixels each way");
     TemporaryViewSize resized(view, size);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return out.errorString();
+    // Drawn in memory, then saved through a temporary file and a rename: a failure
+    // leaves an earlier image as it was.
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
     bool written = false;
     if (format == MapImageFormat::Svg) {
         QSvgGenerator svg;
@@ -150,13 +154,9 @@ QString SaveMapImageFile(MapView& view, const QString& path, MapImageFormat form
         const char* kind = format == MapImageFormat::Png ? "PNG" : format == MapImageFormat::Jpeg ? "JPEG" : "BMP";
         written = img.save(&out, kind, format == MapImageFormat::Jpeg ? 92 : -1);
     }
-    if (!written) {
-        out.cancelWriting();
-        return out.errorString().isEmpty() || out.errorString() == QLatin1String("Unknown error")
-                   ? QStringLiteral("the image could not be drawn")
-                   : out.errorString();
-    }
-    if (!out.commit()) return out.errorString();
+    out.close();
+    if (!written) return QStringLiteral("the image could not be drawn");
+    if (const QString why = SaveBytesAtomically(path, bytes); !why.isEmpty()) return why;
     return {};
 }
 

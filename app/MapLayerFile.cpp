@@ -1,5 +1,7 @@
 #include "app/MapLayerFile.h"
 
+#include "navigation/SafeFiles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -178,16 +180,12 @@ MapLayerData ParseMapLayer(const std::vector<std::uint8_t>& bytes, const std::st
 
 MapLayerData ReadMapLayerFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw MapLayerError("Cannot open the map layer file " + path + ".");
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) throw MapLayerError("Cannot read the map layer file " + path + ".");
-    if (size > (std::streamoff(1) << 30)) throw MapLayerError("Map layer file " + path + " is too large.");
-    in.seekg(0);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw MapLayerError("Cannot read the map layer file " + path + ".");
+    std::string data, why;
+    if (!ReadWholeFile(path, std::size_t(1) << 30, data, why)) {
+        if (why.rfind("the file is too large", 0) == 0) throw MapLayerError("Map layer file " + path + " is too large.");
+        throw MapLayerError("Cannot open the map layer file " + path + ": " + why + ".");
+    }
+    const std::vector<std::uint8_t> bytes(data.begin(), data.end());
     return ParseMapLayer(bytes, path);
 }
 
@@ -228,22 +226,9 @@ std::vector<std::uint8_t> SerializeMapLayer(const MapLayerData& layer)
 void WriteMapLayerFile(const std::string& path, const MapLayerData& layer)
 {
     std::vector<std::uint8_t> bytes = SerializeMapLayer(layer);
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw MapLayerError("Cannot create " + tmp + ".");
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            throw MapLayerError("Cannot write " + tmp + ".");
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        throw MapLayerError("Cannot replace " + path + ".");
-    }
+    std::string why;
+    if (!WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why))
+        throw MapLayerError("Cannot write " + path + ": " + why + ".");
 }
 
 }  // namespace tsr2

@@ -3,6 +3,7 @@
 #include "app/MapOutline.h"
 #include "app/MapSymbols.h"
 #include "app/PassageLayers.h"
+#include "app/core/SafeSave.h"
 #include "passage/Passage.h"
 
 #include <QDateTime>
@@ -313,9 +314,12 @@ void MapModes::setTextureShown(bool on)
 {
     textureShown_ = on;
     if (on) {
-        if (texture_.isNull()) texture_ = QImage(folder_ + QStringLiteral("Maps/earthm.bmp"));
+        const QString file = folder_ + QStringLiteral("Maps/earthm.bmp");
+        QString why = CheckFileToRead(file);  // a named pipe would hold the reader
+        if (texture_.isNull() && why.isEmpty()) texture_ = QImage(file);
         if (texture_.isNull()) {
-            host_->error(QStringLiteral("Cannot read the texture map ") + folder_ + QStringLiteral("Maps/earthm.bmp."));
+            if (why.isEmpty()) why = QStringLiteral("it is not a readable image");
+            host_->error(QStringLiteral("Cannot read the texture map ") + file + QStringLiteral(": ") + why + QLatin1Char('.'));
             textureShown_ = false;
         }
         world_->setTexture(textureShown_ ? texture_ : QImage());

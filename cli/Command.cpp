@@ -183,6 +183,9 @@ bool ArgParser::Parse(const std::vector<std::string>& args)
                     if (i + 1 >= args.size()) throw UsageError{"option '--" + key + "' needs a value"};
                     value = args[++i];
                 }
+                // An empty file name would quietly mean the default file (the user's own settings).
+                if (value.empty() && o->valueName.rfind("FILE", 0) == 0)
+                    throw UsageError{"option '--" + key + "' needs a file name"};
                 values_[key] = value;
             } else {
                 if (inlineValue) throw UsageError{"option '--" + key + "' takes no value"};

@@ -6,6 +6,7 @@
 #include "interchange/MaxSeaImport.h"
 #include "interchange/TableImport.h"
 #include "passage/Encoding.h"
+#include "passage/FileIO.h"
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"
 #include "passage/UserPrompts.h"
@@ -143,7 +144,8 @@ int RunImport(const std::vector<std::string>& args)
         if (std::string err = ImportGpxFile(workspace, in, route, firstWithNote); !err.empty())
             throw cli::CommandError{err};
     } else {
-        QFile file(QString::fromStdString(in));
+        if (std::string why; !CheckReadableFile(in, why)) throw cli::CommandError{"Cannot open " + in + ": " + why};
+        QFile file(QFile::decodeName(QByteArray::fromStdString(in)));
         if (!file.open(QIODevice::ReadOnly))
             throw cli::CommandError{"Cannot open " + in + ": " + file.errorString().toStdString()};
         const QByteArray text = file.read(MaxTableFileBytes + 1);

@@ -103,6 +103,7 @@ int RunLocations(const std::vector<std::string>& args)
     int type = -1;
     if (p.Has("type")) type = p.GetInt("type", 0, tsr2::kLocationTypeCount - 1);
 
+    if (p.Has("file") && p.Get("file").empty()) throw UsageError{"--file needs a file name"};
     const std::string file = p.Has("file") ? std::filesystem::absolute(p.Get("file")).string() : DefaultDatabase();
     tsr2::LocationLoad db = tsr2::LoadLocations(file);
     if (!db.ok()) throw CommandError{db.error};

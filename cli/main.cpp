@@ -32,6 +32,9 @@ bool NamesAFile(const std::string& word)
 
 int main(int argc, char** argv)
 {
+    // A settings file that can not be used is said once, on the error stream; commands
+    // that only read settings go on with the defaults.
+    tsr2::SetSettingsWarningHandler([](const std::string& text) { std::cerr << "tsr2: warning: " << text << "\n"; });
     int i = 1;
     bool takesValue = false;
     bool windowSwitches = false;

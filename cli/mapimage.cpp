@@ -5,10 +5,10 @@
 #include "app/PassageLayers.h"
 #include "app/core/Folders.h"
 #include "cli/Command.h"
+#include "cli/OffscreenApplication.h"
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -30,6 +30,20 @@ std::pair<double, double> ParsePair(const std::string& text, const char* what, c
     if (!a || !b) throw UsageError{std::string("--") + what + " needs two numbers, not '" + text + "'"};
     return {*a, *b};
 }
+
+// The map's own complaints (a damaged detail tile, an unreadable texture) go to the
+// error stream as warnings: the image is still drawn, with the world layer standing in.
+class WarningHost : public tsr2::MapHost {
+public:
+    void warning(const QString& text) override { Say(text); }
+    void error(const QString& text) override { Say(text); }
+
+private:
+    static void Say(const QString& text)
+    {
+        std::fprintf(stderr, "tsr2 map-image: warning: %s\n", text.toLocal8Bit().constData());
+    }
+};
 
 int RunMapImage(const std::vector<std::string>& args)
 {
@@ -68,18 +82,15 @@ int RunMapImage(const std::vector<std::string>& args)
     double altitude = p.GetDouble("altitude");
     if (altitude < 0 || altitude > 1000) throw UsageError{"--altitude must be between 0 and 1000"};
 
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tsr2";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    const tsr2::cli::OffscreenApplication app;
 
     tsr2::MapView view;
     view.resize(int(w), int(h));
     tsr2::RecordingPrompts prompts;
     tsr2::PassageWorkspace ws(&prompts);
     ws.SetProgramFolder(tsr2::ProgramFolder());
-    tsr2::MapModes modes(&view, nullptr, &ws, nullptr);
+    WarningHost host;
+    tsr2::MapModes modes(&view, nullptr, &ws, &host);
     modes.setColours(tsr2::MapColours{});
     QString err = modes.startUp(QString::fromStdString(tsr2::ProgramFolder()));
     if (!err.isEmpty()) throw CommandError{err.toStdString()};
@@ -87,7 +98,10 @@ int RunMapImage(const std::vector<std::string>& args)
     if (p.Has("passage")) {
         std::string error;
         auto passage = tsr2::ReadPassageFile(p.Get("passage"), error, &prompts, tsr2::ProgramFolder(), 0);
-        if (!passage) throw CommandError{error.empty() ? "cannot read " + p.Get("passage") : error};
+        if (!passage)
+            throw CommandError{error.empty() || error == tsr2::msg::FileDoesNotExist
+                                   ? "cannot read the passage " + p.Get("passage") + ": the file does not exist"
+                                   : error};
         ws.AddPassage(std::move(passage));
     }
     if (p.Has("waypoints")) {

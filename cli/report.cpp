@@ -8,6 +8,7 @@
 #include "app/core/Settings.h"
 #include "app/core/SimulationSettings.h"
 #include "cli/Command.h"
+#include "cli/OffscreenApplication.h"
 #include "cli/PassageInput.h"
 #include "climate/PassageSimulator.h"
 #include "passage/Passage.h"
@@ -18,7 +19,6 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportWriters.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -26,6 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -37,17 +38,6 @@ std::string Absolute(const std::string& path)
     std::error_code ec;
     const auto p = std::filesystem::absolute(path, ec);
     return ec ? path : p.lexically_normal().string();
-}
-
-// Widgets and fonts need an application object; the commands draw offscreen.
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "tsr2";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
 }
 
 struct Loaded {
@@ -179,7 +169,7 @@ int RunReport(const std::vector<std::string>& args)
     else throw UsageError{"--projection must be spherical, mercator or cartesian"};
 
     Loaded l = Load(p);
-    Application();
+    const tsr2::cli::OffscreenApplication app;  // ends before the program's static objects
     tsr2::PilotChartReader reader(tsr2::ProgramPath("Pilot Chart Data/"));
     tsr2::ReaderCellSource source(reader);
     tsr2::PassageSimulator sim(source);

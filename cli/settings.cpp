@@ -171,7 +171,7 @@ int Set(const std::vector<std::string>& args)
     } else {
         ok = WriteString(stored, text);
     }
-    if (!ok) throw CommandError{"can not write the settings file " + SettingsFile()};
+    if (!ok) throw CommandError{LastSettingsError()};
     return 0;
 }
 
@@ -182,7 +182,7 @@ int Delete(const std::vector<std::string>& args)
     p.Positional("NAME", "the value's name");
     if (!p.Parse(args)) return 0;
     UseConfig(p);
-    if (!DeleteSetting(p.Arg("NAME"))) throw CommandError{"can not write the settings file " + SettingsFile()};
+    if (!DeleteSetting(p.Arg("NAME"))) throw CommandError{LastSettingsError()};
     return 0;
 }
 

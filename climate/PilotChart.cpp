@@ -308,7 +308,8 @@ const unsigned char* PilotChartReader::Data(int resolution, int month)
 
     const std::string path = FilePath(resolution, month);
     const std::size_t expected = resolution == 5 ? kPilotChart5Size : kPilotChart1Size;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a named pipe in place of a chart must not hold the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int err = errno;
         throw PilotChartError(err == ENOENT ? PilotChartError::Kind::MissingFile : PilotChartError::Kind::DamagedFile,

@@ -57,8 +57,13 @@ bool ProfilePreferenceCommands::Preferences()
         return false;
     }
 
-    // A file that cannot be written still leaves the values in force for this run.
-    dialog.Apply(tsr2::Settings);
+    // A file that cannot be written still leaves the values in force for this run; the
+    // user hears which file and why.
+    if (!dialog.Apply(tsr2::Settings)) {
+        const std::string why = tsr2::LastSettingsError();
+        prompts_.Warning(why.empty() ? std::string("The settings could not be saved.")
+                                     : "The settings are in force for now, but " + why);
+    }
     if (modes) {
         // Colours of both globes and of every passage (the active one its own), then
         // the location overlay with the new styles.

@@ -1,6 +1,7 @@
 #include "interchange/GpxImport.h"
 
 #include "passage/Encoding.h"
+#include "passage/FileIO.h"
 #include "passage/Passage.h"
 
 #include <QFile>
@@ -142,7 +143,8 @@ std::string ParseGpx(const QByteArray& bytes, GpxContent& content)
 std::string ReadGpxFile(const std::string& path, GpxContent& content)
 {
     const std::string name = "The GPX file " + path + " could not be imported: ";
-    QFile file(QString::fromStdString(path));
+    if (std::string why; !CheckReadableFile(path, why)) return name + why + ".";
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
     if (!file.open(QIODevice::ReadOnly)) return name + file.errorString().toStdString() + ".";
     if (file.size() > static_cast<qint64>(MaxGpxFileBytes))
         return name + "it is larger than " + std::to_string(MaxGpxFileBytes / (1024 * 1024)) + " MB.";

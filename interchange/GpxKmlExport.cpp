@@ -1,10 +1,10 @@
 #include "interchange/GpxKmlExport.h"
 
 #include "passage/Encoding.h"
+#include "passage/FileIO.h"
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <QXmlStreamWriter>
 
@@ -100,14 +100,9 @@ std::string CheckPositions(const PassageData& passage)
 
 std::string SaveDocument(const QByteArray& document, const std::string& fileName)
 {
-    QSaveFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::WriteOnly)) return FileErrorText(fileName, file.errorString());
-    if (file.write(document) != document.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return FileErrorText(fileName, reason);
-    }
-    if (!file.commit()) return FileErrorText(fileName, file.errorString());
+    std::string why;
+    if (!WriteFileAtomically(fileName, std::string_view(document.constData(), std::size_t(document.size())), why))
+        return FileErrorText(fileName, QString::fromStdString(why));
     return {};
 }
 

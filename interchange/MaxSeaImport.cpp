@@ -1,5 +1,7 @@
 #include "interchange/MaxSeaImport.h"
 
+#include "passage/FileIO.h"
+
 #include <QFile>
 #include <QString>
 
@@ -99,7 +101,8 @@ std::string DecodeMaxSeaFile(std::string_view bytes, PassageData& passage, std::
 std::string ReadMaxSeaFile(const std::string& path, PassageData& passage, std::string* notice)
 {
     if (notice) notice->clear();
-    QFile file(QString::fromStdString(path));
+    if (std::string why; !CheckReadableFile(path, why)) return "Cannot open " + path + ": " + why;
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
     if (!file.open(QIODevice::ReadOnly))
         return "Cannot open " + path + ": " + file.errorString().toStdString();
     // Never read more than the largest file that could be a passage, plus one

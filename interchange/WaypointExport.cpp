@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -230,74 +229,67 @@ std::vector<std::string> WaypointWorkbookHeaders(const WaypointExportOptions& o)
 std::string WriteWaypointWorkbook(const std::string& path, const std::string& sheetName,
                                   const std::vector<WaypointExportRow>& rows, const WaypointExportOptions& o)
 {
-    const QString target = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
-    const QString folder = QFileInfo(target).absolutePath();
-    if (!QFileInfo(folder).isDir()) return "Unable to write " + path + ": the folder does not exist";
-    // The library writes straight to its file; write beside the target and rename.
-    QString temp;
-    {
-        QTemporaryFile t(folder + "/.tsr2-XXXXXX.xlsx");
-        t.setAutoRemove(false);
-        if (!t.open()) return "Unable to write " + path + ": " + t.errorString().toStdString();
-        temp = t.fileName();
-    }
-    const QByteArray tempName = QFile::encodeName(temp);
-    lxw_workbook* wb = workbook_new(tempName.constData());
-    if (!wb) {
-        QFile::remove(temp);
-        return "Unable to write " + path + ": the workbook could not be created";
-    }
-    lxw_worksheet* ws = workbook_add_worksheet(wb, sheetName.c_str());
-    if (!ws) ws = workbook_add_worksheet(wb, nullptr);
-    lxw_format* bold = workbook_add_format(wb);
-    format_set_bold(bold);
+    // The library writes straight to a file of its own: it writes a temporary file
+    // beside the target, which then replaces it.
+    std::string why;
+    const bool saved = WriteFileAtomicallyWith(
+        path,
+        [&](const std::string& temp, std::string& problem) {
+            lxw_workbook* wb = workbook_new(temp.c_str());
+            if (!wb) {
+                problem = "the workbook could not be created";
+                return false;
+            }
+            lxw_worksheet* ws = workbook_add_worksheet(wb, sheetName.c_str());
+            if (!ws) ws = workbook_add_worksheet(wb, nullptr);
+            lxw_format* bold = workbook_add_format(wb);
+            format_set_bold(bold);
 
-    // Column by column, each with its header in the first row; widths fitted to the texts.
-    std::vector<std::vector<ExportField>> columns;
-    const std::vector<std::string> headers = WaypointWorkbookHeaders(o);
-    auto column = [&](auto valueOf) {
-        std::vector<ExportField> c;
-        for (const WaypointExportRow& r : rows) c.push_back(valueOf(r));
-        columns.push_back(std::move(c));
-    };
-    if (o.waypointNumber)
-        column([](const WaypointExportRow& r) { return r.number ? NumberField(*r.number, '.') : TextField(""); });
-    const int coordFields = o.decimal ? 1 : 2;
-    for (int axis = 0; axis < 2; ++axis)
-        for (int k = 0; k < coordFields; ++k)
-            column([&](const WaypointExportRow& r) {
-                return PositionFields(axis == 0 ? r.lat : r.lon, axis == 0, o, '.')[static_cast<std::size_t>(k)];
-            });
-    if (o.dateClass) column([](const WaypointExportRow& r) { return TextField(DateTypeText(r.dateType)); });
-    if (o.date) column([](const WaypointExportRow& r) { return TextField(r.dateText); });
-    if (o.time) column([](const WaypointExportRow& r) { return TextField(r.timeText); });
-    if (o.notes) column([](const WaypointExportRow& r) { return TextField(r.notes); });
+            // Column by column, each with its header in the first row; widths fitted to the texts.
+            std::vector<std::vector<ExportField>> columns;
+            const std::vector<std::string> headers = WaypointWorkbookHeaders(o);
+            auto column = [&](auto valueOf) {
+                std::vector<ExportField> c;
+                for (const WaypointExportRow& r : rows) c.push_back(valueOf(r));
+                columns.push_back(std::move(c));
+            };
+            if (o.waypointNumber)
+                column([](const WaypointExportRow& r) { return r.number ? NumberField(*r.number, '.') : TextField(""); });
+            const int coordFields = o.decimal ? 1 : 2;
+            for (int axis = 0; axis < 2; ++axis)
+                for (int k = 0; k < coordFields; ++k)
+                    column([&](const WaypointExportRow& r) {
+                        return PositionFields(axis == 0 ? r.lat : r.lon, axis == 0, o, '.')[static_cast<std::size_t>(k)];
+                    });
+            if (o.dateClass) column([](const WaypointExportRow& r) { return TextField(DateTypeText(r.dateType)); });
+            if (o.date) column([](const WaypointExportRow& r) { return TextField(r.dateText); });
+            if (o.time) column([](const WaypointExportRow& r) { return TextField(r.timeText); });
+            if (o.notes) column([](const WaypointExportRow& r) { return TextField(r.notes); });
 
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const auto col = static_cast<lxw_col_t>(c);
-        worksheet_write_string(ws, 0, col, headers[c].c_str(), bold);
-        std::size_t width = headers[c].size();
-        for (std::size_t r = 0; r < columns[c].size(); ++r) {
-            const ExportField& f = columns[c][r];
-            const auto row = static_cast<lxw_row_t>(r + 1);
-            if (f.isNumber)
-                worksheet_write_number(ws, row, col, f.number, nullptr);
-            else if (!f.text.empty())
-                worksheet_write_string(ws, row, col, f.text.c_str(), nullptr);
-            width = std::max(width, static_cast<std::size_t>(QString::fromStdString(f.text).size()));
-        }
-        worksheet_set_column(ws, col, col, std::min<double>(static_cast<double>(width) + 2, 80), nullptr);
-    }
-    const lxw_error err = workbook_close(wb);
-    if (err != LXW_NO_ERROR) {
-        QFile::remove(temp);
-        return "Unable to write " + path + ": " + lxw_strerror(err);
-    }
-    if (std::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
-        const std::string reason = std::strerror(errno);
-        QFile::remove(temp);
-        return "Unable to write " + path + ": " + reason;
-    }
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const auto col = static_cast<lxw_col_t>(c);
+                worksheet_write_string(ws, 0, col, headers[c].c_str(), bold);
+                std::size_t width = headers[c].size();
+                for (std::size_t r = 0; r < columns[c].size(); ++r) {
+                    const ExportField& f = columns[c][r];
+                    const auto row = static_cast<lxw_row_t>(r + 1);
+                    if (f.isNumber)
+                        worksheet_write_number(ws, row, col, f.number, nullptr);
+                    else if (!f.text.empty())
+                        worksheet_write_string(ws, row, col, f.text.c_str(), nullptr);
+                    width = std::max(width, static_cast<std::size_t>(QString::fromStdString(f.text).size()));
+                }
+                worksheet_set_column(ws, col, col, std::min<double>(static_cast<double>(width) + 2, 80), nullptr);
+            }
+            const lxw_error err = workbook_close(wb);
+            if (err != LXW_NO_ERROR) {
+                problem = lxw_strerror(err);
+                return false;
+            }
+            return true;
+        },
+        why);
+    if (!saved) return "Unable to write " + path + ": " + why;
     return {};
 }
 

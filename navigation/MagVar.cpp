@@ -1,5 +1,7 @@
 #include "navigation/MagVar.h"
 
+#include "navigation/SafeFiles.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -92,21 +94,10 @@ void CivilFromDays(long days, long& y, unsigned& m, unsigned& d)
 
 MagVarCoefficientFile ReadMagVarCoefficientFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const int err = errno;
-        throw MagVarError("Cannot open the magnetic model file \"" + path + "\"" +
-                          (err ? std::string(": ") + std::strerror(err) : std::string()) + ".");
-    }
-    std::string text;
-    {
-        char buf[65536];
-        while (in) {
-            in.read(buf, sizeof buf);
-            text.append(buf, static_cast<std::size_t>(in.gcount()));
-            if (text.size() > kMaxFileBytes) Damaged(path, "it is far larger than any coefficient file");
-        }
-        if (in.bad()) throw MagVarError("Cannot read the magnetic model file \"" + path + "\".");
+    std::string text, why;
+    if (!ReadWholeFile(path, kMaxFileBytes, text, why)) {
+        if (why.rfind("the file is too large", 0) == 0) Damaged(path, "it is far larger than any coefficient file");
+        throw MagVarError("Cannot open the magnetic model file \"" + path + "\": " + why + ".");
     }
     if (text.empty()) Damaged(path, "it is empty");
 

@@ -1,7 +1,8 @@
-// Little-endian byte reading and writing for the binary files, whole-file reads
-// with a size limit, and saving through a temporary file and a rename.
+// Little-endian byte reading and writing for the binary files (with the checked
+// whole-file reads and atomic saves of navigation/SafeFiles.h).
 #pragma once
 
+#include "navigation/SafeFiles.h"
 #include "passage/PassageRecords.h"
 
 #include <cstdint>
@@ -110,14 +111,5 @@ public:
 private:
     std::string out_;
 };
-
-// Reads a whole regular file. Fails (false, `error` without the file name) when it
-// cannot be opened or read, or is larger than `maxBytes`.
-bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& data, std::string& error);
-
-// Writes `data` to a temporary file in the folder of `path`, flushes it to disk and
-// renames it over `path`. A failure leaves any previous file untouched and removes the
-// temporary file. `error` (without the file name) says why.
-bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error);
 
 }  // namespace tsr2

@@ -382,11 +382,14 @@ std::unique_ptr<PassageData> ReadPassageFile(const std::string& givenPath, std::
                                                    SerialDateTime now, const VesselProfile* startProfile)
 {
     const std::string path = AbsolutePath(givenPath);
+    std::string data, why;
     if (!IsFile(path)) {
-        error = msg::FileDoesNotExist;
+        // Only a name that leads nowhere "does not exist"; a folder, pipe, device or
+        // link loop is named for what it is.
+        error = !path.empty() && !CheckReadableFile(path, why) && why != "the file does not exist" ? Damaged(path, why)
+                                                                                                   : msg::FileDoesNotExist;
         return nullptr;
     }
-    std::string data, why;
     if (!ReadWholeFile(path, MaxPassageFileSize, data, why)) {
         error = Damaged(path, why);
         return nullptr;
@@ -456,10 +459,6 @@ bool OpenPassageFile(PassageWorkspace& ws, const std::string& path)
         return true;
     }
     UserPrompts* prompts = ws.Prompts();
-    if (!IsFile(path)) {
-        if (prompts) prompts->Error(msg::FileDoesNotExist);
-        return false;
-    }
     const VesselProfile start = ws.NewPassageProfile();
     std::string error;
     auto p = ReadPassageFile(path, error, prompts, ws.ProgramFolder(), ws.Now(), &start);

@@ -364,13 +364,9 @@ bool ImportPolarFile(const std::string& path, const std::string& name, VesselPro
                      SpeedTableMarks& marks, std::string& error)
 {
     std::string data, why;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        error = "The polar file \"" + path + "\" does not exist.";
-        return false;
-    }
     if (!ReadWholeFile(path, MaxPolarFileSize, data, why)) {
-        error = "The polar file \"" + path + "\" can not be read: " + why + ".";
+        error = why == "the file does not exist" ? "The polar file \"" + path + "\" does not exist."
+                                                 : "The polar file \"" + path + "\" can not be read: " + why + ".";
         return false;
     }
     PolarDiagram polar;

@@ -1,6 +1,7 @@
 #include "reports/PassageWorkbook.h"
 
 #include "navigation/Units.h"
+#include "passage/FileIO.h"
 #include "reports/LegFigures.h"
 
 #include <xlsxwriter.h>
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -264,41 +264,36 @@ private:
 
 bool WritePassageWorkbook(const ReportInputs& in, const std::string& path, std::string& error)
 {
-    namespace fs = std::filesystem;
     auto fail = [&](const std::string& why) {
         error = "The workbook could not be saved to \"" + path + "\": " + why;
         return false;
     };
     if (!in.Passage) return fail("there is no passage");
-    const fs::path target(path);
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return fail("the folder does not exist");
-
-    std::random_device rd;
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
-    const fs::path temp = folder / ("." + target.filename().string() + "." + suffix + ".tmp");
-
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
-    options.tmpdir = nullptr;
-    options.use_zip64 = LXW_FALSE;
-    lxw_workbook* wb = workbook_new_opt(temp.string().c_str(), &options);
-    if (!wb) return fail("the workbook could not be created");
-    WorkbookWriter(in, wb).Write();
-    const lxw_error result = workbook_close(wb);
-    if (result != LXW_NO_ERROR) {
-        fs::remove(temp, ec);
-        return fail(lxw_strerror(result));
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        const std::string why = ec.message();
-        fs::remove(temp, ec);
-        return fail(why);
-    }
+    // The library writes straight to a file of its own: it writes a temporary file
+    // beside the target, which then replaces it.
+    std::string why;
+    const bool saved = WriteFileAtomicallyWith(
+        path,
+        [&](const std::string& temp, std::string& problem) {
+            lxw_workbook_options options{};
+            options.constant_memory = LXW_FALSE;
+            options.tmpdir = nullptr;
+            options.use_zip64 = LXW_FALSE;
+            lxw_workbook* wb = workbook_new_opt(temp.c_str(), &options);
+            if (!wb) {
+                problem = "the workbook could not be created";
+                return false;
+            }
+            WorkbookWriter(in, wb).Write();
+            const lxw_error result = workbook_close(wb);
+            if (result != LXW_NO_ERROR) {
+                problem = lxw_strerror(result);
+                return false;
+            }
+            return true;
+        },
+        why);
+    if (!saved) return fail(why);
     return true;
 }
 

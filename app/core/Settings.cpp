@@ -1,16 +1,25 @@
 #include "app/core/Settings.h"
 
+#include "navigation/SafeFiles.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string_view>
 
 namespace tsr2 {
 
@@ -44,10 +53,188 @@ QString PreferredKey(const QStringList& keys, const QString& name)
     return chosen;
 }
 
-// One open of the store; the destructor writes pending changes back.
+bool IsUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+    while (i < text.size()) {
+        const unsigned c = b[i];
+        std::size_t n;
+        unsigned min;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            n = 1, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3, min = 0x10000;
+        } else {
+            return false;
+        }
+        unsigned v = c & (0x3F >> n);
+        for (std::size_t k = 1; k <= n; ++k) {
+            if (i + k >= text.size() || (b[i + k] & 0xC0) != 0x80) return false;
+            v = (v << 6) | (b[i + k] & 0x3F);
+        }
+        if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+
+struct Problems {
+    std::mutex lock;
+    std::function<void(const std::string&)> handler;
+    std::set<std::string> reported;  // file + reason, each said once
+    std::string lastError;
+};
+Problems& Reporting()
+{
+    static Problems p;
+    return p;
+}
+
+void SetLastError(const std::string& text)
+{
+    std::lock_guard<std::mutex> hold(Reporting().lock);
+    Reporting().lastError = text;
+}
+
+void ReportProblem(const std::string& file, const std::string& why)
+{
+    std::function<void(const std::string&)> handler;
+    {
+        std::lock_guard<std::mutex> hold(Reporting().lock);
+        handler = Reporting().handler;
+        if (!handler) return;  // said when someone listens
+        if (!Reporting().reported.insert(file + '\n' + why).second) return;
+    }
+    handler("the settings file \"" + file + "\" can not be used: " + why + "; the default settings apply.");
+}
+
+// Where the store keeps its working copies: a private folder removed at exit.
+QString WorkingCopyName()
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tsr2-settings-XXXXXX"));
+    static std::atomic<unsigned> serial{0};
+    if (!folder.isValid()) return {};
+    return folder.path() + QStringLiteral("/copy-%1.ini").arg(++serial);
+}
+
+// One open of the store. QSettings works on a private copy of the file, never on the
+// file itself: the file is read once with every check (a regular file, a sane size,
+// UTF-8 text, INI), and Commit() writes it back through a temporary file and a rename
+// that follows a symbolic link and keeps the file's permissions. A file that failed a
+// check is never written.
 struct Store {
-    QSettings s;
-    Store() : s(Q(SettingsFile()), QSettings::IniFormat) {}
+    std::string file;     // the settings file as configured
+    std::string problem;  // why the file can not be used; "" when it can
+    bool byteOrderMark = false;
+    QString copy;
+    std::unique_ptr<QSettings> settings;
+    QSettings& s;
+
+    Store() : file(SettingsFile()), s(Open()) {}
+    ~Store()
+    {
+        settings.reset();
+        RemoveCopy();
+    }
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    QSettings& Open()
+    {
+        std::string data;
+        problem = ReadChecked(data);
+        if (problem.empty()) {
+            settings = OpenCopy(data);
+            if (settings->status() != QSettings::NoError) problem = "it is not in the INI format";
+        }
+        if (!problem.empty()) {
+            // Readers see the defaults: an empty store, which is never written back.
+            ReportProblem(file, problem);
+            settings = OpenCopy({});
+        }
+        return *settings;
+    }
+
+    // QSettings on a fresh private copy holding `data`. Without a temporary folder it
+    // stays empty and can not be written back.
+    std::unique_ptr<QSettings> OpenCopy(const std::string& data)
+    {
+        settings.reset();
+        RemoveCopy();
+        copy = WorkingCopyName();
+        if (copy.isEmpty()) {
+            if (problem.empty()) problem = "there is no temporary folder for a working copy";
+            return std::make_unique<QSettings>(QDir::tempPath() + QStringLiteral("/.tsr2-no-copy/none.ini"),
+                                               QSettings::IniFormat);
+        }
+        {
+            QFile out(copy);
+            if (!out.open(QIODevice::WriteOnly) || out.write(data.data(), qint64(data.size())) != qint64(data.size()) ||
+                !out.flush()) {
+                if (problem.empty()) problem = "there is no room for a working copy: " + out.errorString().toStdString();
+            }
+        }
+        return std::make_unique<QSettings>(copy, QSettings::IniFormat);
+    }
+
+    void RemoveCopy()
+    {
+        if (copy.isEmpty()) return;
+        QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral(".lock"));
+        copy.clear();
+    }
+
+    // The file's text without its byte-order mark, "" when there is no file yet, or
+    // why it can not be used.
+    std::string ReadChecked(std::string& data)
+    {
+        std::string why;
+        if (!ReadWholeFile(file, MaxSettingsFileBytes, data, why)) {
+            data.clear();
+            return why == "the file does not exist" ? std::string() : why;
+        }
+        if (data.compare(0, Utf8Mark.size(), Utf8Mark) == 0) {
+            byteOrderMark = true;
+            data.erase(0, Utf8Mark.size());
+        } else if (data.size() >= 2 && ((data[0] == '\xFF' && data[1] == '\xFE') || (data[0] == '\xFE' && data[1] == '\xFF'))) {
+            return "it is UTF-16 text; settings files are UTF-8";
+        }
+        if (data.find('\0') != std::string::npos) return "it holds binary data, not text";
+        if (!IsUtf8(data)) return "it is not UTF-8 text";
+        return {};
+    }
+
+    // Writes the changes back; false (and LastSettingsError) when the file can not be
+    // used or written.
+    bool Commit()
+    {
+        auto fail = [&](const std::string& why) {
+            SetLastError("the settings file \"" + file + "\" was not changed: " + why + ".");
+            return false;
+        };
+        if (!problem.empty()) return fail(problem);
+        s.sync();
+        if (s.status() != QSettings::NoError) return fail("the new contents could not be prepared");
+        std::string data, why;
+        if (!ReadWholeFile(copy.toStdString(), MaxSettingsFileBytes, data, why))
+            return fail("the new contents could not be prepared: " + why);
+        if (byteOrderMark) data.insert(0, Utf8Mark);
+        std::string target;
+        if (!ResolveSaveTarget(file, target, why)) return fail(why);
+        QDir().mkpath(QFileInfo(QString::fromStdString(target)).absolutePath());
+        if (!WriteFileAtomically(file, data, why)) return fail(why);
+        SetLastError({});
+        return true;
+    }
 
     // The name's stored spelling that counts (see PreferredKey), or the name itself.
     QString Key(const std::string& name)
@@ -68,12 +255,9 @@ struct Store {
     }
     bool Write(const std::string& name, const QVariant& v)
     {
-        if (s.status() == QSettings::FormatError) return false;  // never overwrite a file we could not read
-        const QFileInfo info(s.fileName());
-        QDir().mkpath(info.absolutePath());
+        if (!problem.empty()) return Commit();  // refuses: never overwrite a file we could not read
         Set(name, v);
-        s.sync();
-        return s.status() == QSettings::NoError;
+        return Commit();
     }
 };
 
@@ -125,18 +309,37 @@ bool TakeConfigOption(std::vector<std::string>& args)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--config") {
-            if (i + 1 >= args.size()) return false;
+            if (i + 1 >= args.size() || args[i + 1].empty()) return false;
             SetSettingsFile(args[i + 1]);
             args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
             return true;
         }
         if (args[i].rfind("--config=", 0) == 0) {
+            if (args[i].size() == 9) return false;
             SetSettingsFile(args[i].substr(9));
             args.erase(args.begin() + static_cast<long>(i));
             return true;
         }
     }
     return true;
+}
+
+std::string SettingsFileProblem()
+{
+    Store st;
+    return st.problem;
+}
+
+void SetSettingsWarningHandler(std::function<void(const std::string&)> handler)
+{
+    std::lock_guard<std::mutex> hold(Reporting().lock);
+    Reporting().handler = std::move(handler);
+}
+
+std::string LastSettingsError()
+{
+    std::lock_guard<std::mutex> hold(Reporting().lock);
+    return Reporting().lastError;
 }
 
 bool SettingExists(const std::string& name)
@@ -198,25 +401,22 @@ bool WriteString(const std::string& name, const std::string& value)
 bool WriteSettings(const std::vector<SettingValue>& values)
 {
     Store st;
-    if (st.s.status() == QSettings::FormatError) return false;  // never overwrite a file we could not read
-    QDir().mkpath(QFileInfo(st.s.fileName()).absolutePath());
+    if (!st.problem.empty()) return st.Commit();  // refuses
     for (const SettingValue& v : values) {
         if (const int* i = std::get_if<int>(&v.value)) st.s.setValue(st.Key(v.name), *i);
         else st.s.setValue(st.Key(v.name), Q(std::get<std::string>(v.value)));
     }
-    st.s.sync();
-    return st.s.status() == QSettings::NoError;
+    return st.Commit();
 }
 
 bool DeleteSetting(const std::string& name)
 {
     Store st;
+    if (!st.problem.empty()) return st.Commit();  // refuses
     if (!st.Has(name)) return true;
-    if (st.s.status() == QSettings::FormatError) return false;
     for (const QString& k : st.s.allKeys())
         if (k.compare(Q(name), Qt::CaseInsensitive) == 0) st.s.remove(k);
-    st.s.sync();
-    return st.s.status() == QSettings::NoError;
+    return st.Commit();
 }
 
 std::vector<std::pair<std::string, std::string>> StoredSettings()
@@ -365,7 +565,7 @@ void LoadSettings(SettingsRecord& r)
     // Stored names in upper case -> value, read once; of several spellings of one name
     // the one PreferredKey picks, as for single reads.
     std::map<QString, QVariant> values;
-    const bool readable = st.s.status() == QSettings::NoError;
+    const bool readable = st.problem.empty();
     if (readable) {
         const QStringList keys = st.s.allKeys();
         for (const QString& k : keys) {
@@ -468,8 +668,7 @@ void LoadSettings() { LoadSettings(Settings); }
 bool SaveSettings(const SettingsRecord& r)
 {
     Store st;
-    if (st.s.status() == QSettings::FormatError) return false;
-    QDir().mkpath(QFileInfo(st.s.fileName()).absolutePath());
+    if (!st.problem.empty()) return st.Commit();  // refuses
     auto put = [&](const std::string& name, const QVariant& v) { st.Set(name, v); };
     put("UseCurrents", r.UseCurrents ? 1 : 0);
     put("AvgWindFlag", r.AvgWindFlag ? 1 : 0);
@@ -498,8 +697,7 @@ bool SaveSettings(const SettingsRecord& r)
         put(IRParamName(i), i < static_cast<int>(r.IRParams.size()) ? Q(r.IRParams[static_cast<std::size_t>(i)])
                                                                       : QString());
     for (int i = 0; i < ColorCount; ++i) put(ColorNames[i], r.Colors[static_cast<std::size_t>(i)]);
-    st.s.sync();
-    return st.s.status() == QSettings::NoError;
+    return st.Commit();
 }
 
 }  // namespace tsr2

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -25,6 +26,19 @@ std::string SettingsFile();                     // the file in use
 // Takes "--config FILE" or "--config=FILE" out of `args` and makes FILE the settings
 // file. Returns false (and leaves args alone) when "--config" has no value.
 bool TakeConfigOption(std::vector<std::string>& args);
+
+// --- when the file can not be used ---
+// The file is read only when it is a regular file of at most this size in UTF-8 (a
+// byte-order mark is kept) that parses as INI. Otherwise every reader sees the
+// defaults and every writer refuses, so that the file is never rewritten.
+constexpr std::size_t MaxSettingsFileBytes = 16u << 20;
+// Why the settings file can not be used, "" when it can (or is not there yet).
+std::string SettingsFileProblem();
+// Called once per file and reason with a message naming both, the first time the
+// store meets the problem (the commands print it, the window shows it).
+void SetSettingsWarningHandler(std::function<void(const std::string&)> handler);
+// Why the last write failed, naming the file; "" after a successful write.
+std::string LastSettingsError();
 
 // --- single values (each call opens the file, reads or writes, closes it) ---
 // A hand-edited file may hold one name in several spellings that differ only in case.

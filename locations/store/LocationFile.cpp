@@ -35,6 +35,12 @@ std::string SystemError()
 // Opens `path` for reading and writing and checks that record `index` exists.
 File OpenRecord(const std::string& path, long index, const char* mode, std::string& error)
 {
+    // Records are read and changed in place; only in a regular file (a named pipe
+    // would hold the open forever, a device would take the bytes).
+    if (std::string why; !CheckReadableFile(path, why)) {
+        error = Named(path, "cannot open: " + why);
+        return nullptr;
+    }
     File f(std::fopen(path.c_str(), mode));
     if (!f) {
         error = Named(path, "cannot open: " + SystemError());
@@ -114,6 +120,10 @@ bool SaveLocations(const std::string& path, const std::vector<Location>& records
 
 long CountLocations(const std::string& path, std::string& error)
 {
+    if (std::string why; !CheckReadableFile(path, why)) {
+        error = Named(path, "cannot open: " + why);
+        return -1;
+    }
     File f(std::fopen(path.c_str(), "rb"));
     if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) {
         error = Named(path, "cannot open: " + SystemError());

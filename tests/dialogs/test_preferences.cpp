@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -303,6 +305,27 @@ private slots:
         QVERIFY(!cmd.Preferences());
         QCOMPARE(tsr2::Settings.Units.SpeedUnits, 2);
         QCOMPARE(calls, (QStringList{"pointer", "stale"}));
+    }
+
+    // A settings file that can not be written (here a folder in its place): the values
+    // hold for this run, the folder is left alone and the user hears which file and why.
+    void unwritableFileKeepsTheValuesAndSaysWhy()
+    {
+        const QString folder = dir_->filePath("folder.ini");
+        QVERIFY(QDir().mkdir(folder));
+        tsr2::SetSettingsFile(folder.toStdString());
+        tsr2::PassageWorkspace ws(&prompts_);
+        ProfilePreferenceCommands cmd(ws, prompts_, nullptr);
+        cmd.runDialog = [&](QDialog& dlg) {
+            Find<QRadioButton>(dlg, "rbKmh")->click();
+            return int(QDialog::Accepted);
+        };
+        QVERIFY(cmd.Preferences());
+        QCOMPARE(tsr2::Settings.Units.SpeedUnits, 2);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(prompts_.shown.size(), std::size_t(1));
+        const QString text = QString::fromStdString(prompts_.shown.front().text);
+        QVERIFY2(text.contains(folder) && text.contains("a directory"), qPrintable(text));
     }
 };
 

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace tsr2;
 
@@ -192,17 +195,21 @@ TEST_F(SettingsStore, FoldersAndTheWorkspace)
     EXPECT_TRUE(ws.NewPassage().Profile.FileName.empty());
 }
 
-TEST_F(SettingsStore, GarbledFileGivesDefaultsAndStaysUsable)
+TEST_F(SettingsStore, GarbledFileGivesDefaultsAndIsNotRewritten)
 {
     std::filesystem::create_directories(dir / "sub");
-    {
-        std::ofstream out(file);
-        out << "[General\nbroken=\"\n\x01\x02\nGCResolution=zwei\n";
-    }
+    const std::string garbled = "[General\nbroken=\"\n\x01\x02\nGCResolution=zwei\n";
+    std::ofstream(file) << garbled;
     const SettingsRecord r = Load();
     EXPECT_EQ(r.Colors, DefaultColors());
     EXPECT_TRUE(r.UseCurrents);
     EXPECT_EQ(r.GCResolution, 1);
+    EXPECT_NE(SettingsFileProblem().find("INI"), std::string::npos) << SettingsFileProblem();
+    EXPECT_FALSE(WriteInteger("Month", 3));
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), garbled);
+    // Once the file is gone the store is usable again.
+    std::filesystem::remove(file);
     ASSERT_TRUE(WriteInteger("Month", 3));
     EXPECT_EQ(ReadInteger("month", 0), 3);
 }
@@ -289,4 +296,163 @@ TEST_F(SettingsStore, ListsOnlySettingsThatCanBeRead)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0], (std::pair<std::string, std::string>{"Month", "3"}));
     for (const auto& [name, value] : stored) EXPECT_EQ(ReadSettingString(name), value);
+}
+
+namespace {
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// A file the store can not read as INI text is never rewritten: every writer refuses
+// with the reason, readers see the defaults, and a command says so once.
+TEST_F(SettingsStore, UnreadableTextIsNeverRewritten)
+{
+    using namespace std::string_literals;
+    std::string noise;
+    for (unsigned v = 12345, i = 0; i < 400; ++i) noise += static_cast<char>((v = v * 1103515245u + 12345u) >> 16);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"UTF-16", "\xFF\xFE[\0G\0e\0n\0e\0r\0a\0l\0]\0\n\0M\0o\0n\0t\0h\0=\0005\0\n\0"s, "UTF-16"},
+        {"binary", "[General]\nMonth=5\n\0\0\x01\x02"s, "binary"},
+        {"Latin-1", "[General]\nMonth=5\nNote=caf\xE9\n"s, "not UTF-8"},
+        {"noise", noise, ""},
+    };
+    std::filesystem::create_directories(dir / "sub");
+    const std::string cfg = " --config '" + file + "'";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        EXPECT_FALSE(WriteInteger("Month", 3));
+        EXPECT_NE(LastSettingsError().find(file), std::string::npos) << LastSettingsError();
+        EXPECT_NE(LastSettingsError().find(c.reason), std::string::npos) << LastSettingsError();
+        EXPECT_FALSE(SaveSettings(Load()));
+        EXPECT_FALSE(WriteSettings({{"Month", 4}}));
+        EXPECT_FALSE(DeleteSetting("Month"));
+        EXPECT_EQ(ReadInteger("Month", 1), 1) << "the defaults apply";
+        EXPECT_EQ(FileBytes(file), c.bytes);
+
+        auto r = tsr2::test::RunTsr2("settings set Month 3" + cfg);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(file), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
+        EXPECT_EQ(FileBytes(file), c.bytes);
+
+        // Reading goes on with the defaults after one warning.
+        r = tsr2::test::RunTsr2("settings show" + cfg);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(Count(r.out, "warning"), 1u) << r.out;
+        EXPECT_NE(r.out.find("the default settings apply"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(SettingsStore, ByteOrderMarkIsReadAndKept)
+{
+    std::filesystem::create_directories(dir / "sub");
+    std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF[General]\nMonth=5\nGCResolution=2\nNote=caf\xC3\xA9\n";
+    EXPECT_EQ(ReadInteger("Month", 1), 5);
+    EXPECT_EQ(Load().GCResolution, 2);
+    ASSERT_TRUE(WriteInteger("Month", 7)) << LastSettingsError();
+    ASSERT_TRUE(WriteString("Other", "\xC3\xBC"));
+    EXPECT_EQ(ReadInteger("Month", 1), 7);
+    EXPECT_EQ(ReadString("Note", ""), "caf\xC3\xA9");
+    EXPECT_EQ(ReadString("Other", ""), "\xC3\xBC");
+    EXPECT_EQ(Load().GCResolution, 2);
+    const std::string text = FileBytes(file);
+    EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u) << "the mark stays";
+    EXPECT_EQ(Count(text, "\xEF\xBB\xBF"), 1u) << text;
+    auto r = tsr2::test::RunTsr2("settings get month --config '" + file + "'");
+    EXPECT_EQ(r.out, "7\n");
+}
+
+// The settings file named by --config or TSR2_CONFIG may be anything; only a regular
+// file (or none) is read or written. A link is followed, permissions are kept.
+TEST_F(SettingsStore, FileThatIsNotARegularFile)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "sub");
+    const std::string fifo = (dir / "pipe.ini").string(), folder = (dir / "folder.ini").string(),
+                      device = (dir / "device.ini").string(), loop = (dir / "loop.ini").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directory(folder);
+    fs::create_symlink(loop, loop);
+    // A node of our own (the device of /dev/null), never a real one of the system.
+    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const struct {
+        std::string path;
+        const char* says;
+        unsigned type;
+    } cases[] = {
+        {fifo, "a named pipe (FIFO)", S_IFIFO},
+        {folder, "a directory", S_IFDIR},
+        {loop, "symbolic link loop", S_IFLNK},
+        {haveDevice ? device : std::string("/dev/null"), "a character device", S_IFCHR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string cfg = " --config '" + c.path + "'";
+        auto r = tsr2::test::RunCommand("timeout 60 " TSR2_BINARY " settings get Month" + cfg);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("1\n"), std::string::npos) << "the default: " << r.out;
+        EXPECT_EQ(Count(r.out, "warning"), 1u) << r.out;
+        EXPECT_NE(r.out.find(c.path), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+
+        r = tsr2::test::RunCommand("timeout 60 " TSR2_BINARY " settings set Month 3" + cfg);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        struct stat st{};
+        ASSERT_EQ(::lstat(c.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << "it must stay what it was";
+    }
+    struct stat null{};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+}
+
+TEST_F(SettingsStore, LinkIsFollowedAndPermissionsKept)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "real");
+    fs::create_directories(dir / "sub");
+    const std::string real = (dir / "real" / "TSR.ini").string();
+    std::ofstream(real) << "[General]\nMonth=5\n";
+    ::chmod(real.c_str(), ::geteuid() == 0 ? 0444 : 0640);
+    const unsigned mode = ::geteuid() == 0 ? 0444 : 0640;
+    fs::create_symlink("../real/TSR.ini", file);
+    ASSERT_TRUE(WriteInteger("Month", 8)) << LastSettingsError();
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(ReadInteger("Month", 1), 8);
+    EXPECT_NE(FileBytes(real).find("Month=8"), std::string::npos);
+    struct stat st{};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+}
+
+TEST_F(SettingsStore, OversizedFileIsRefusedBySize)
+{
+    std::filesystem::create_directories(dir / "sub");
+    {
+        std::ofstream out(file);
+        out << "[General]\nMonth=5\n";
+    }
+    std::filesystem::resize_file(file, std::uintmax_t(1) << 30);  // sparse
+    EXPECT_EQ(ReadInteger("Month", 1), 1);
+    EXPECT_NE(SettingsFileProblem().find("too large"), std::string::npos) << SettingsFileProblem();
+    EXPECT_FALSE(WriteInteger("Month", 3));
+    EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t(1) << 30);
 }
