@@ -424,6 +424,8 @@ std::vector<std::pair<std::string, std::string>> StoredSettings()
     Store st;
     std::vector<std::pair<std::string, std::string>> out;
     for (const QString& k : st.s.allKeys()) {
+        // A line "=value" gives a key without a name, which no reader can ask for.
+        if (k.isEmpty()) continue;
         const QVariant v = st.s.value(k);
         const QString text = v.typeId() == QMetaType::QStringList ? v.toStringList().join(",") : v.toString();
         out.emplace_back(k.toStdString(), text.toStdString());

@@ -287,6 +287,17 @@ TEST_F(SettingsStore, OneNameSpelledSeveralWaysIsReadOneWayAndWrittenOnce)
     EXPECT_TRUE(Load().UseCurrents);
 }
 
+// Every listed setting can be read back by its name: a line without a name lists nothing.
+TEST_F(SettingsStore, ListsOnlySettingsThatCanBeRead)
+{
+    std::filesystem::create_directories(dir / "sub");
+    std::ofstream(file) << "[General]\n=5\n =6\nMonth=3\n";
+    const auto stored = StoredSettings();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0], (std::pair<std::string, std::string>{"Month", "3"}));
+    for (const auto& [name, value] : stored) EXPECT_EQ(ReadSettingString(name), value);
+}
+
 namespace {
 
 std::string FileBytes(const std::string& path)
