@@ -3,6 +3,7 @@
 #include "app/MapView.h"
 #include "app/core/SafeSave.h"
 #include "app/core/Settings.h"
+#include "navigation/SafeFiles.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -128,6 +129,11 @@ private:
 
 QString SaveMapImageFile(MapView& view, const QString& path, MapImageFormat format, QSize size)
 {
+    return SaveMapImageFile(view, NativeFileName(path), format, size);
+}
+
+QString SaveMapImageFile(MapView& view, const std::string& nativePath, MapImageFormat format, QSize size)
+{
     if (size.isValid() && (size.width() < 16 || size.height() < 16 || size.width() > 20000 || size.height() > 20000))
         return QStringLiteral("the image size must be between 16 and 20000 pixels each way");
     TemporaryViewSize resized(view, size);
@@ -156,7 +162,9 @@ QString SaveMapImageFile(MapView& view, const QString& path, MapImageFormat form
     }
     out.close();
     if (!written) return QStringLiteral("the image could not be drawn");
-    if (const QString why = SaveBytesAtomically(path, bytes); !why.isEmpty()) return why;
+    std::string why;
+    if (!WriteFileAtomically(nativePath, std::string_view(bytes.constData(), std::size_t(bytes.size())), why))
+        return QString::fromStdString(why);
     return {};
 }
 

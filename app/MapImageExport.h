@@ -37,5 +37,7 @@ std::optional<QSize> AskMapImageSize(QWidget* parent, QSize current);
 // size shows the same area (the view is resized for the drawing and put back).
 // Returns an error text, empty on success.
 QString SaveMapImageFile(MapView& view, const QString& path, MapImageFormat format, QSize size = {});
+// The same for a file named by its bytes (a name given on the command line need not be UTF-8).
+QString SaveMapImageFile(MapView& view, const std::string& nativePath, MapImageFormat format, QSize size = {});
 
 }  // namespace tsr2

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <unistd.h>
@@ -156,7 +157,7 @@ int RunImport(const std::vector<std::string>& args)
             ::close(fd);
             throw cli::CommandError{"Cannot open " + in + ": " + file.errorString().toStdString()};
         }
-        const QByteArray text = file.read(MaxTableFileBytes + 1);
+        const QByteArray text = file.read(std::min(file.size(), static_cast<qint64>(MaxTableFileBytes)) + 1);
         if (text.size() > MaxTableFileBytes) throw cli::CommandError{in + " is too large for a table of positions"};
         TableLayout layout;
         layout.degrees = !p.Has("degmin");

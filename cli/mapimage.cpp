@@ -128,7 +128,7 @@ int RunMapImage(const std::vector<std::string>& args)
     view.renderToImage();
     double ms = t.nsecsElapsed() / 1e6;
     // Written through a temporary file: a failure leaves an earlier image as it was.
-    const QString error = tsr2::SaveMapImageFile(view, outName, format.value_or(tsr2::MapImageFormat::Png));
+    const QString error = tsr2::SaveMapImageFile(view, p.Arg("OUT"), format.value_or(tsr2::MapImageFormat::Png));
     if (!error.isEmpty()) throw CommandError{"cannot write " + p.Arg("OUT") + ": " + error.toStdString()};
     if (p.Has("timing")) {
         std::printf("first redraw %.1f ms (land %.1f ms), altitude %.3f NM, %d detail tiles\n", ms,

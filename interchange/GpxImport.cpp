@@ -156,7 +156,7 @@ std::string ReadGpxFile(const std::string& path, GpxContent& content)
     }
     if (file.size() > static_cast<qint64>(MaxGpxFileBytes))
         return name + "it is larger than " + std::to_string(MaxGpxFileBytes / (1024 * 1024)) + " MB.";
-    const QByteArray data = file.read(static_cast<qint64>(MaxGpxFileBytes) + 1);
+    const QByteArray data = file.read(std::min(file.size(), static_cast<qint64>(MaxGpxFileBytes)) + 1);
     if (file.error() != QFileDevice::NoError) return name + file.errorString().toStdString() + ".";
     if (data.size() > static_cast<qsizetype>(MaxGpxFileBytes))
         return name + "it is larger than " + std::to_string(MaxGpxFileBytes / (1024 * 1024)) + " MB.";

@@ -114,7 +114,7 @@ std::string ReadMaxSeaFile(const std::string& path, PassageData& passage, std::s
     }
     // Never read more than the largest file that could be a passage, plus one
     // byte to tell "too large" from "exactly full".
-    const QByteArray data = file.read(static_cast<qint64>(MaxFileSize) + 1);
+    const QByteArray data = file.read(std::min(file.size(), static_cast<qint64>(MaxFileSize)) + 1);
     if (file.error() != QFileDevice::NoError)
         return "Cannot read " + path + ": " + file.errorString().toStdString();
     return DecodeMaxSeaFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())),

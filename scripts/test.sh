@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through CTest.
+# Installs what is missing, builds, and runs every test through CTest twice: on the
+# Release build, then on a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# (./build-asan, or $TSR2_ASAN_BUILD_DIR), where any sanitizer report fails its test.
+# TSR2_SKIP_SANITIZED=1 runs the Release pass only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 ctest --test-dir "${TSR2_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --timeout 600
+if [[ "${TSR2_SKIP_SANITIZED:-0}" != 1 ]]; then
+  bash scripts/build-sanitized.sh
+  ctest --test-dir "${TSR2_ASAN_BUILD_DIR:-build-asan}" --output-on-failure -j "$(nproc)" --timeout 900
+fi

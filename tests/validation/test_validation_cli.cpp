@@ -174,6 +174,11 @@ TEST(ValidationCommands, FileNamesThatAreNotUtf8KeepTheirBytes)
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / name)) << name;
     }
 
+    // A map image (small: the drawing is not what is tested).
+    r = RunTsr2("map-image " + Q(dir / "i\xff.png") + " --size 80x60");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "i\xff.png"));
+
     // A MaxSea file by such a name is found (it was reported missing), and a table.
     WriteBytes(dir / "m\xff.wpt", std::string(10, '\0'));
     r = RunTsr2("import maxsea " + Q(dir / "m\xff.wpt") + " " + Q(dir / "m.TR2"));
