@@ -10,5 +10,6 @@ bash scripts/build.sh
 ctest --test-dir "${TSR2_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --timeout 600
 if [[ "${TSR2_SKIP_SANITIZED:-0}" != 1 ]]; then
   bash scripts/build-sanitized.sh
+  UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
   ctest --test-dir "${TSR2_ASAN_BUILD_DIR:-build-asan}" --output-on-failure -j "$(nproc)" --timeout 900
 fi
