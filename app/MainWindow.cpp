@@ -54,7 +54,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QScreen>
 #include <QScrollArea>

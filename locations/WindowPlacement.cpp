@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 namespace tsr2::locations {
 
@@ -38,7 +39,10 @@ void SavePlace(const QWidget* w, const QStringList& names)
 {
     const QRect r = w->geometry();
     const int values[4] = {r.top(), r.left(), r.width(), r.height()};
-    for (int i = 0; i < names.size() && i < 4; ++i) tsr2::WriteInteger(names[i].toStdString(), values[i]);
+    // One write of the settings file for the whole placement.
+    std::vector<tsr2::SettingValue> place;
+    for (int i = 0; i < names.size() && i < 4; ++i) place.push_back({names[i].toStdString(), values[i]});
+    tsr2::WriteSettings(place);
 }
 
 }  // namespace tsr2::locations

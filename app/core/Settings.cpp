@@ -403,8 +403,8 @@ bool WriteSettings(const std::vector<SettingValue>& values)
     Store st;
     if (!st.problem.empty()) return st.Commit();  // refuses
     for (const SettingValue& v : values) {
-        if (const int* i = std::get_if<int>(&v.value)) st.s.setValue(st.Key(v.name), *i);
-        else st.s.setValue(st.Key(v.name), Q(std::get<std::string>(v.value)));
+        if (const int* i = std::get_if<int>(&v.value)) st.Set(v.name, *i);
+        else st.Set(v.name, Q(std::get<std::string>(v.value)));
     }
     return st.Commit();
 }
