@@ -23,7 +23,7 @@ void ParameterSentence::clearSentence()
 
 void ParameterSentence::addText(const QString& text)
 {
-    parts_.push_back(Part{text});
+    parts_.push_back(Part{text, false, false, {}, {}});
     Render();
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer
 # into ./build-asan (or $TSR2_ASAN_BUILD_DIR). -O1 keeps the build quick and the
-# traces readable; the benchmarks are left out.
+# traces readable; the benchmarks are left out. Warnings stay warnings here: GCC's
+# overflow warnings misfire on sanitizer-instrumented code (the Release build is the
+# one built with -Werror).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${TSR2_ASAN_BUILD_DIR:-build-asan}

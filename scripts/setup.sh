@@ -15,7 +15,7 @@ PACKAGES=(
   gpsd gpsd-clients socat libxml2-utils python3-openpyxl poppler-utils
   libreoffice-writer-nogui libreoffice-calc-nogui
   desktop-file-utils appstream shared-mime-info file dpkg-dev libqt6sql6-sqlite ferret-datasets
-  fonts-dejavu-core fonts-symbola
+  fonts-dejavu-core fonts-symbola reuse
   locales
 )
 

@@ -34,14 +34,14 @@ const std::vector<SettingRange>& SettingRanges()
         constexpr int WhiteRGB = 0xFFFFFF;
         std::vector<SettingRange> v = {
             {"DataResolution", 0, 0, {1, 5}},
-            {"GCResolution", 0, 2},
-            {"WaveHeightUnits", 0, 1},
-            {"SpeedUnits", 0, 2},
-            {"DistanceUnits", 0, 1},
-            {"TemperatureUnits", 0, 1},
-            {"PressureUnits", 0, 1},
-            {"Projection", 0, 2},
-            {"Month", 1, 12},
+            {"GCResolution", 0, 2, {}},
+            {"WaveHeightUnits", 0, 1, {}},
+            {"SpeedUnits", 0, 2, {}},
+            {"DistanceUnits", 0, 1, {}},
+            {"TemperatureUnits", 0, 1, {}},
+            {"PressureUnits", 0, 1, {}},
+            {"Projection", 0, 2, {}},
+            {"Month", 1, 12, {}},
             // The Preferences dialog's size boxes and the symbol font's character codes.
             {"LocationFontSizeNew", 5, 200, {}, true},
             {"LocationSymbolSizeNew", 5, 200, {}, true},
@@ -49,14 +49,14 @@ const std::vector<SettingRange>& SettingRanges()
             {"LocationFontColor", 0, WhiteRGB, {}, true},
             {"LocationSymbolColor", 0, WhiteRGB, {}, true},
             // The receiver: what the GPS window offers.
-            {"GPSComSpeed", 1, 4000000},
-            {"GPSDataBits", 5, 8},
-            {"GPSStopBits", 1, 2},
-            {"GPSParity", 1, 5},
-            {"GPSSource", 0, 3},
-            {"GPSPort", 1, 65535},
+            {"GPSComSpeed", 1, 4000000, {}},
+            {"GPSDataBits", 5, 8, {}},
+            {"GPSStopBits", 1, 2, {}},
+            {"GPSParity", 1, 5, {}},
+            {"GPSSource", 0, 3, {}},
+            {"GPSPort", 1, 65535, {}},
         };
-        for (int i = 0; i < ColorCount; ++i) v.push_back({ColorValueName(i), 0, WhiteRGB});
+        for (int i = 0; i < ColorCount; ++i) v.push_back({ColorValueName(i), 0, WhiteRGB, {}});
         return v;
     }();
     return list;

@@ -300,7 +300,9 @@ TEST(DelayText, ParseAndFormat)
     for (const Case& c : cases) {
         const auto d = ParseDelayText(c.text);
         ASSERT_EQ(d.has_value(), c.days.has_value()) << c.text;
-        if (d) EXPECT_NEAR(*d, *c.days, 1e-12) << c.text;
+        if (d) {
+            EXPECT_NEAR(*d, *c.days, 1e-12) << c.text;
+        }
     }
     EXPECT_EQ(FormatDelayText(12.3), "12 d 7.2 h");
     EXPECT_EQ(FormatDelayText(*ParseDelayText("12d 2.5h")), "12 d 2.5 h");
@@ -669,7 +671,9 @@ TEST(GpxImport, FilesFromGpsBabel)
             EXPECT_NEAR(records[i].Lat, pts[i].first, 1e-6) << v.name;
             EXPECT_NEAR(records[i].Lon, pts[i].second, 1e-6) << v.name;
         }
-        if (v.kind != GpxPointList::Kind::Track) EXPECT_EQ(records[1].Notes, "Mark1") << v.name;
+        if (v.kind != GpxPointList::Kind::Track) {
+            EXPECT_EQ(records[1].Notes, "Mark1") << v.name;
+        }
     }
     // Our KML, converted by GPSBabel to GPX, comes back with the same positions.
     const PassageData p = test::PassageWithNoon();
@@ -698,7 +702,14 @@ TEST(GpxImport, FilesFromGpsBabel)
 class WaypointCommandsCli : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    std::string P(const char* name) { return "'" + dir.filePath(name).toStdString() + "'"; }
+    std::string P(const char* name)
+    {
+        // Built by appending: GCC 12 warns wrongly (-Wrestrict) on "lit" + std::string&&.
+        std::string quoted = "'";
+        quoted += dir.filePath(name).toStdString();
+        quoted += '\'';
+        return quoted;
+    }
 };
 
 TEST_F(WaypointCommandsCli, TableToPassageToTextAndWorkbook)

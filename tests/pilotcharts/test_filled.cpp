@@ -154,7 +154,9 @@ TEST(FilledPilotCharts, MeasuredValuesUntouchedAndEveryWindCellComplete)
                         << where;
                 }
             }
-            if (res == 1) EXPECT_GT(gained, 1000) << "month " << month;
+            if (res == 1) {
+                EXPECT_GT(gained, 1000) << "month " << month;
+            }
         }
     }
 }
