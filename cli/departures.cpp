@@ -138,8 +138,8 @@ int PrintRouted(const tsr2::cli::ArgParser& p, const tsr2::PassageData& passage,
             out << (i ? ", " : "") << JsonString(DateText(rows[ranked[i]].Routed.Departure));
         out << "]\n}\n";
     } else {
-        out << "                     As laid                          Routed\n"
-               "Departure           Days   Dist NM  Gales%  Beat h    Days   Dist NM  Gales%  Beat h  WPs  Saved h\n";
+        out << "                    As laid                          Routed\n"
+               "Departure          Days   Dist NM  Gales%  Beat h    Days   Dist NM  Gales%  Beat h  WPs  Saved h\n";
         char line[256];
         for (const auto& r : rows) {
             out << DateText(r.Fixed.Departure);
@@ -310,7 +310,7 @@ int RunDepartures(const std::vector<std::string>& args)
             out << (i ? ", " : "") << JsonString(DateText(rows[ranked[i]].Departure));
         out << "]\n}\n";
     } else {
-        out << "Departure           Days   Dist NM  Spd kn  Beat h  Motor h  Gales%  Calms%  Wave ft MinAir \u00B0F MinSea \u00B0F  "
+        out << "Departure          Days   Dist NM  Spd kn  Beat h  Motor h  Gales%  Calms%  Wave ft MinAir \u00B0F MinSea \u00B0F  "
                "WorstGale%  Cyclone%\n";
         char line[256];
         for (const auto& r : rows) {

@@ -20,6 +20,8 @@ using tsr2::cli::CommandError;
 using tsr2::cli::Fixed;
 using tsr2::cli::JsonNumber;
 using tsr2::cli::JsonString;
+using tsr2::cli::ShownMessage;
+using tsr2::cli::ShownValue;
 using tsr2::cli::UsageError;
 
 std::string Position(double v, bool lat)
@@ -69,7 +71,7 @@ int RunGps(const std::vector<std::string>& args)
         QString device;
         int speed = 0;
         QObject::connect(&detector, &tsr2::GpsDetector::attempt, [&](const QString& d, int s) {
-            if (!json) std::cerr << "Detecting Port: " << d.toStdString() << " BaudRate: " << s << "\n";
+            if (!json) std::cerr << "Detecting Port: " << ShownValue(d.toStdString()) << " BaudRate: " << s << "\n";
         });
         QObject::connect(&detector, &tsr2::GpsDetector::finished, [&](bool f, const QString& d, int s, bool) {
             found = f;
@@ -83,7 +85,7 @@ int RunGps(const std::vector<std::string>& args)
             std::cout << "{\"detected\": " << (found ? "true" : "false") << ", \"device\": "
                       << (found ? JsonString(device.toStdString()) : "null") << ", \"baud\": " << speed << "}\n";
         else if (found)
-            std::cout << "Detected: " << device.toStdString() << " BaudRate = " << speed << "\n";
+            std::cout << "Detected: " << ShownValue(device.toStdString()) << " BaudRate = " << speed << "\n";
         else
             std::cout << "No GPS detected.\n";
         return found ? 0 : 1;
@@ -105,7 +107,7 @@ int RunGps(const std::vector<std::string>& args)
     std::string ending = "count";
     auto event = [&](const std::string& e) {
         events.push_back(e);
-        if (!json) std::cerr << e << "\n";
+        if (!json) std::cerr << ShownMessage(e) << "\n";
     };
     QObject::connect(&receiver, &tsr2::GpsReceiver::connected, [&] { event("Connected"); });
     QObject::connect(&receiver, &tsr2::GpsReceiver::idle, [&] { event("Idle"); });
