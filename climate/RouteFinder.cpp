@@ -31,6 +31,9 @@ constexpr double kMaxNodes = 4e5;
 // Start and destination link directly to every node within this many spacings, so a
 // harbour between headlands still finds its way out.
 constexpr double kHarbourLinks = 3.2;
+// A start or destination in a harbour may lie this far inside the generalised coast
+// (Mindelo, Sydney Cove): land this close to it is not held against the route.
+constexpr double kHarbourAllowanceNm = 2.0;
 // The area never reaches further across the great circle than this.
 constexpr double kMaxCrossTrack = 75 * kRadPerDeg;
 // Widenings of the search area when land closes it: the ellipse's sum of distances to
@@ -188,7 +191,8 @@ struct RouteFinder::Impl {
     bool PieceClear(double lat1, double lon1, double lat2, double lon2);
     bool AroundClear(const GeoPoint& p, double radiusNm);
     bool LegCrossesLand(const GeoPoint& a, const GeoPoint& b, bool exemptStart, bool exemptEnd);
-    std::string PointProblem(const GeoPoint& p, const std::string& name);
+    std::string PointProblem(const GeoPoint& p, const std::string& name, double allowanceNm);
+    double EndAllowance(const GeoPoint& p) const;
 
     struct StagePath {
         std::vector<GeoPoint> pts;
@@ -355,24 +359,36 @@ bool RouteFinder::Impl::LegCrossesLand(const GeoPoint& a, const GeoPoint& b, boo
         along += dist;
     }
     for (const Stretch& s : stretches) {
-        const double from = std::max(s.from, exemptStart ? kLandEndAllowance : 0.0);
-        const double to = std::min(s.to, along - (exemptEnd ? kLandEndAllowance : 0.0));
+        const double from = std::max(s.from, exemptStart ? EndAllowance(a) : 0.0);
+        const double to = std::min(s.to, along - (exemptEnd ? EndAllowance(b) : 0.0));
         if (to - from >= kLandGrazeTolerance) return true;
     }
     return false;
 }
 
+// How much land next to a stage's end is forgiven: a harbour's allowance at the route's
+// start and destination, the land check's at a via point.
+double RouteFinder::Impl::EndAllowance(const GeoPoint& p) const
+{
+    const bool routeEnd = (p.Lat == req->From.Lat && p.Lon == req->From.Lon) || (p.Lat == req->To.Lat && p.Lon == req->To.Lon);
+    return routeEnd ? kHarbourAllowanceNm : kLandEndAllowance;
+}
+
 // A start, via point or destination the route cannot leave from or reach.
-std::string RouteFinder::Impl::PointProblem(const GeoPoint& p, const std::string& name)
+std::string RouteFinder::Impl::PointProblem(const GeoPoint& p, const std::string& name, double allowanceNm)
 {
     if (land.OnLand(p.Lat, p.Lon)) {
         // A harbour on the generalised coast may lie a little inside it: sea within the
-        // land check's allowance will do.
+        // allowance will do, looked for in rings a quarter mile apart.
         bool sea = false;
-        for (int k = 0; k < 16 && !sea; ++k) {
-            double lat, lon;
-            GreatCircleDestination(p.Lat, p.Lon, k * 22.5, kLandEndAllowance, lat, lon);
-            sea = !land.OnLand(lat, lon);
+        const int rings = std::max(1, static_cast<int>(std::ceil(allowanceNm / 0.25)));
+        for (int r = 1; r <= rings && !sea; ++r) {
+            const double distance = std::min(allowanceNm, r * 0.25);
+            for (int k = 0; k < 32 && !sea; ++k) {
+                double lat, lon;
+                GreatCircleDestination(p.Lat, p.Lon, k * 11.25, distance, lat, lon);
+                sea = !land.OnLand(lat, lon);
+            }
         }
         if (!sea) return "The " + name + " (" + RoutePositionText(p) + ") lies on land.";
     }
@@ -745,7 +761,8 @@ RouteResult RouteFinder::Find(const RouteRequest& requestIn, const RouteCallback
     stops.push_back(request.To);
     for (std::size_t i = 0; i < stops.size(); ++i) {
         const std::string name = i == 0 ? "start" : i + 1 == stops.size() ? "destination" : "via point " + std::to_string(i);
-        if (auto e = m.PointProblem(stops[i], name); !e.empty()) {
+        const bool routeEnd = i == 0 || i + 1 == stops.size();
+        if (auto e = m.PointProblem(stops[i], name, routeEnd ? kHarbourAllowanceNm : kLandEndAllowance); !e.empty()) {
             result.Error = e;
             return result;
         }

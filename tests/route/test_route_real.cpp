@@ -5,6 +5,7 @@
 #include "app/LandPolygons.h"
 #include "climate/LandCheck.h"
 #include "climate/RouteFinder.h"
+#include "navigation/Geodesy.h"
 #include "passage/PassageFile.h"
 #include "passage/VesselProfile.h"
 
@@ -179,6 +180,42 @@ TEST(RealRoute, SuvaToApiaAcrossTheDateLine)
     RouteFinder finder(*cells, Land());
     const RouteRequest request = Between({-18.16, 178.42}, {-13.80, -171.76}, 7);
     ExpectSoundRoute(*cells, request, finder.Find(request), "Suva");
+}
+
+// Harbours that the generalised coast puts on land, up to 2 NM in: the route leaves and
+// reaches them, and any land it meets lies within that distance of those ends.
+TEST(RealRoute, HarboursInsideTheCoastAreAccepted)
+{
+    if (Land().Empty()) GTEST_SKIP() << "map tiles not built";
+    struct Case {
+        const char* name;
+        GeoPoint from, to;
+    };
+    const Case cases[] = {
+        {"Mindelo to Rodney Bay", {16.886, -24.988}, {14.08, -60.95}},
+        {"Sydney Cove to Auckland", {-33.859, 151.211}, {-36.84, 174.77}},
+        {"Rodney Bay to Mindelo", {14.08, -60.95}, {16.886, -24.988}},
+    };
+    auto cells = Charts();
+    RouteFinder finder(*cells, Land());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RouteRequest request = Between(c.from, c.to, 1);
+        const RouteResult r = finder.Find(request);
+        ASSERT_TRUE(r.Ok) << r.Error;
+        EXPECT_EQ(r.Waypoints.front().Lat, c.from.Lat);
+        EXPECT_EQ(r.Waypoints.back().Lon, c.to.Lon);
+        const auto passage = SavedRoutePassage(request, r);
+        const int legs = static_cast<int>(passage->Waypoints.size()) - 1;
+        for (const auto& x : CheckPassageForLand(*passage, Land(), request.Settings.GCResolution)) {
+            ASSERT_EQ(x.Kind, LandFinding::LegsCrossLand) << LandCrossingText(x);
+            const bool nearStart = x.Leg == 1 && x.DistanceFromStart + x.LandDistance <= 2.0 + 0.3;
+            double course = 0, toEnd = 0;
+            GreatCircleCourseDistance(x.Lat, x.Lon, c.to.Lat, c.to.Lon, course, toEnd);
+            const bool nearEnd = x.LastLeg == legs && toEnd <= 2.0 + 0.3;
+            EXPECT_TRUE(nearStart || nearEnd) << LandCrossingText(x);
+        }
+    }
 }
 
 TEST(RealRoute, AStartOnLandIsNamed)
