@@ -7,6 +7,7 @@
 #include "app/core/SimulationSettings.h"
 #include "cli/Command.h"
 #include "cli/PassageInput.h"
+#include "climate/CycloneClimatology.h"
 #include "climate/LandCheck.h"
 #include "climate/RouteFinder.h"
 #include "navigation/CoordText.h"
@@ -123,7 +124,8 @@ int RunRoute(const std::vector<std::string>& args)
 {
     tsr2::cli::ArgParser p(
         "tsr2 route --from LAT,LON --to LAT,LON [--via LAT,LON]... --profile FILE.VP "
-        "(--depart YYYY-MM-DD[THH:MM] | --month M) [--max-gales PERCENT] [--min-sea-temp F] [--lat-min D] "
+        "(--depart YYYY-MM-DD[THH:MM] | --month M) [--max-gales PERCENT] [--max-cyclone-risk PERCENT] [--min-sea-temp F] "
+        "[--lat-min D] "
         "[--lat-max D] [--resolution NM] [--out NEW.TR2] [--isochrones FILE.geojson] [--json] [--config FILE]\n"
         "       tsr2 route PASSAGE.TR2 [--keep-waypoints] [--out NEW.TR2] [--json] [limits as above]",
         "Finds the fastest route through the pilot charts: the route that is best on average over the years the "
@@ -142,6 +144,9 @@ int RunRoute(const std::vector<std::string>& args)
     p.Option("depart", "DATE", "departure, YYYY-MM-DD or YYYY-MM-DDTHH:MM (date mode: the month follows the clock)");
     p.Option("month", "M", "pilot chart month 1-12 (month mode)");
     p.Option("max-gales", "PERCENT", "enter no cell with more gales than this (default: no limit)");
+    p.Option("max-cyclone-risk", "PERCENT",
+             "enter no cell whose chance of a tropical cyclone centre within 150 NM in the month is above this "
+             "(from the 1968-2011 climatology; default: no limit)");
     p.Option("min-sea-temp", "F", "enter no cell with a colder mean sea, degrees F (ice; default: no limit)");
     p.Option("lat-min", "D", "stay north of this latitude");
     p.Option("lat-max", "D", "stay south of this latitude");
@@ -210,6 +215,17 @@ int RunRoute(const std::vector<std::string>& args)
     }
     request.Settings = tsr2::SimulationSettingsFrom(rec, month);
     if (p.Has("max-gales")) request.Limits.MaxGalePercent = p.GetRanged("max-gales", {"--max-gales", 0, 100, "%"});
+    std::unique_ptr<tsr2::CycloneClimatology> cyclones;
+    if (p.Has("max-cyclone-risk")) {
+        request.Limits.MaxCycloneChancePercent = p.GetRanged("max-cyclone-risk", {"--max-cyclone-risk", 0, 100, "%"});
+        try {
+            cyclones = std::make_unique<tsr2::CycloneClimatology>(
+                tsr2::CycloneClimatology::Load(tsr2::ProgramPath("Tropical Cyclones/climatology.bin")));
+        } catch (const tsr2::CycloneDataError& e) {
+            throw CommandError{std::string("--max-cyclone-risk needs the tropical cyclone climatology: ") + e.what()};
+        }
+        request.Limits.Cyclones = cyclones.get();
+    }
     if (p.Has("min-sea-temp"))
         request.Limits.MinSeaTemperatureF = p.GetRanged("min-sea-temp", {"--min-sea-temp", -10, 110, "F"});
     if (p.Has("lat-min")) request.Limits.MinLatitude = p.GetRanged("lat-min", {"--lat-min", -90, 90, "degrees"});

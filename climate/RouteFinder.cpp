@@ -1,5 +1,6 @@
 #include "climate/RouteFinder.h"
 
+#include "climate/CycloneClimatology.h"
 #include "climate/LandCheck.h"
 #include "climate/RouteLattice.h"
 #include "navigation/Geodesy.h"
@@ -32,7 +33,8 @@ constexpr double kMaxNodes = 4e5;
 // harbour between headlands still finds its way out.
 constexpr double kHarbourLinks = 3.2;
 // A start or destination in a harbour may lie this far inside the generalised coast
-// (Mindelo, Sydney Cove): land this close to it is not held against the route.
+// (Mindelo, Sydney Cove): land between it and the nearest sea is not held against the
+// route. An end that lies at sea keeps the land check's allowance.
 constexpr double kHarbourAllowanceNm = 2.0;
 // The area never reaches further across the great circle than this.
 constexpr double kMaxCrossTrack = 75 * kRadPerDeg;
@@ -71,6 +73,29 @@ int MonthOfClock(SerialDateTime t, int fallback)
 }
 
 double DistanceNm(const GeoPoint& a, const GeoPoint& b) { return Angle(UnitVector(a), UnitVector(b)) * kNmPerRad; }
+
+// The land check of a passage, less what a harbour end forgives: land on the first leg
+// within the start's allowance, and land on the last leg that begins within the
+// destination's.
+std::vector<LandCrossing> RouteLandCrossings(const PassageData& passage, const LandIndex& land, const RouteRequest& r,
+                                             double startAllowance, double endAllowance)
+{
+    auto crossings = CheckPassageForLand(passage, land, r.Settings.GCResolution);
+    const int legs = static_cast<int>(passage.Waypoints.size()) - 1;
+    std::erase_if(crossings, [&](const LandCrossing& c) {
+        if (c.Kind != LandFinding::LegsCrossLand) return false;
+        if (startAllowance > kLandEndAllowance && c.Leg == 1 && c.LastLeg == 1 &&
+            c.DistanceFromStart + c.LandDistance <= startAllowance + kLandGrazeTolerance)
+            return true;
+        if (endAllowance > kLandEndAllowance && c.Leg == legs) {
+            double course = 0, toEnd = 0;
+            GreatCircleCourseDistance(c.Lat, c.Lon, r.To.Lat, r.To.Lon, course, toEnd);
+            return toEnd <= endAllowance + kLandGrazeTolerance;
+        }
+        return false;
+    });
+    return crossings;
+}
 
 std::string Percent(double v)
 {
@@ -136,6 +161,11 @@ std::string RouteRequestProblem(const RouteRequest& r)
     if (!std::isnan(l.MinSeaTemperatureF) && !(l.MinSeaTemperatureF >= -10 && l.MinSeaTemperatureF <= 110))
         return "The lowest sea temperature must be between -10 and 110 F (got " + MessageNumberText(l.MinSeaTemperatureF) +
                ").";
+    if (!(l.MaxCycloneChancePercent >= 0 && l.MaxCycloneChancePercent <= 100))
+        return "The largest cyclone chance must be between 0 and 100 (got " + MessageNumberText(l.MaxCycloneChancePercent) +
+               ").";
+    if (l.MaxCycloneChancePercent < 100 && !l.Cyclones)
+        return "A cyclone limit needs the tropical cyclone climatology, which could not be read.";
     if (!(l.MinLatitude >= -90 && l.MinLatitude <= 90) || !(l.MaxLatitude >= -90 && l.MaxLatitude <= 90))
         return "The latitude limits must lie between -90 and 90 degrees.";
     if (!(l.MinLatitude < l.MaxLatitude)) return "The southern latitude limit must lie south of the northern one.";
@@ -191,7 +221,9 @@ struct RouteFinder::Impl {
     bool PieceClear(double lat1, double lon1, double lat2, double lon2);
     bool AroundClear(const GeoPoint& p, double radiusNm);
     bool LegCrossesLand(const GeoPoint& a, const GeoPoint& b, bool exemptStart, bool exemptEnd);
-    std::string PointProblem(const GeoPoint& p, const std::string& name, double allowanceNm);
+    // Land forgiven next to the route's start and destination (NM).
+    double startAllowance = kLandEndAllowance, endAllowance = kLandEndAllowance;
+    std::string PointProblem(const GeoPoint& p, const std::string& name, double allowanceNm, double* seaWithinNm);
     double EndAllowance(const GeoPoint& p) const;
 
     struct StagePath {
@@ -234,7 +266,8 @@ bool RouteFinder::Impl::SegmentsKeepLimits()
     const RouteLimits& l = req->Limits;
     const bool gales = l.MaxGalePercent < 100, sea = !std::isnan(l.MinSeaTemperatureF);
     const bool lats = l.MinLatitude > -90 || l.MaxLatitude < 90;
-    if (!gales && !sea && !lats && !l.Avoid) return true;
+    const bool cyclones = l.MaxCycloneChancePercent < 100 && l.Cyclones;
+    if (!gales && !sea && !lats && !cyclones && !l.Avoid) return true;
     const auto& pts = sim.Points();
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
         const SimulationPoint& p = pts[i];
@@ -243,7 +276,7 @@ bool RouteFinder::Impl::SegmentsKeepLimits()
         if (sea && !(p.NoScalarData & SD_SeaTemperature) && p.SeaTemperature < l.MinSeaTemperatureF) return false;
         if (lats && (p.Lat < l.MinLatitude || p.Lat > l.MaxLatitude || q.Lat < l.MinLatitude || q.Lat > l.MaxLatitude))
             return false;
-        if (l.Avoid) {
+        if (l.Avoid || cyclones) {
             // The midpoint and month the simulation read the segment's cell for.
             const double midLat = static_cast<double>((p.Lat + q.Lat) / 2);
             double midLon = static_cast<double>((p.Lon + q.Lon) / 2);
@@ -252,7 +285,11 @@ bool RouteFinder::Impl::SegmentsKeepLimits()
                 if (midLon > 180) midLon -= 360;
             }
             const int month = req->DateMode ? MonthOfClock(p.Reached, req->Settings.Month) : req->Settings.Month;
-            if (l.Avoid(midLat, WrapLon(midLon), month)) return false;
+            if (l.Avoid && l.Avoid(midLat, WrapLon(midLon), month)) return false;
+            if (cyclones) {
+                const std::size_t cell = CycloneClimatology::CellIndex(std::clamp(midLat, -90.0, 90.0), WrapLon(midLon));
+                if (l.Cyclones->ChanceAt(month, cell) * 100 > l.MaxCycloneChancePercent) return false;
+            }
         }
     }
     return true;
@@ -370,13 +407,16 @@ bool RouteFinder::Impl::LegCrossesLand(const GeoPoint& a, const GeoPoint& b, boo
 // start and destination, the land check's at a via point.
 double RouteFinder::Impl::EndAllowance(const GeoPoint& p) const
 {
-    const bool routeEnd = (p.Lat == req->From.Lat && p.Lon == req->From.Lon) || (p.Lat == req->To.Lat && p.Lon == req->To.Lon);
-    return routeEnd ? kHarbourAllowanceNm : kLandEndAllowance;
+    if (p.Lat == req->From.Lat && p.Lon == req->From.Lon) return startAllowance;
+    if (p.Lat == req->To.Lat && p.Lon == req->To.Lon) return endAllowance;
+    return kLandEndAllowance;
 }
 
 // A start, via point or destination the route cannot leave from or reach.
-std::string RouteFinder::Impl::PointProblem(const GeoPoint& p, const std::string& name, double allowanceNm)
+std::string RouteFinder::Impl::PointProblem(const GeoPoint& p, const std::string& name, double allowanceNm,
+                                            double* seaWithinNm)
 {
+    *seaWithinNm = kLandEndAllowance;
     if (land.OnLand(p.Lat, p.Lon)) {
         // A harbour on the generalised coast may lie a little inside it: sea within the
         // allowance will do, looked for in rings a quarter mile apart.
@@ -389,6 +429,8 @@ std::string RouteFinder::Impl::PointProblem(const GeoPoint& p, const std::string
                 GreatCircleDestination(p.Lat, p.Lon, k * 11.25, distance, lat, lon);
                 sea = !land.OnLand(lat, lon);
             }
+            // The coast lies within the last quarter mile looked at.
+            if (sea) *seaWithinNm = std::max(kLandEndAllowance, std::min(allowanceNm, distance + 0.25));
         }
         if (!sea) return "The " + name + " (" + RoutePositionText(p) + ") lies on land.";
     }
@@ -762,10 +804,14 @@ RouteResult RouteFinder::Find(const RouteRequest& requestIn, const RouteCallback
     for (std::size_t i = 0; i < stops.size(); ++i) {
         const std::string name = i == 0 ? "start" : i + 1 == stops.size() ? "destination" : "via point " + std::to_string(i);
         const bool routeEnd = i == 0 || i + 1 == stops.size();
-        if (auto e = m.PointProblem(stops[i], name, routeEnd ? kHarbourAllowanceNm : kLandEndAllowance); !e.empty()) {
+        double seaWithin = kLandEndAllowance;
+        if (auto e = m.PointProblem(stops[i], name, routeEnd ? kHarbourAllowanceNm : kLandEndAllowance, &seaWithin);
+            !e.empty()) {
             result.Error = e;
             return result;
         }
+        if (i == 0) m.startAllowance = seaWithin;
+        if (i + 1 == stops.size()) m.endAllowance = seaWithin;
     }
 
     // The great-circle passage through the same points, for the same departure.
@@ -786,7 +832,8 @@ RouteResult RouteFinder::Find(const RouteRequest& requestIn, const RouteCallback
         } else {
             result.GreatCircleError = error;
         }
-        result.GreatCircleCrossesLand = !CheckPassageForLand(gcPassage, m.land, request.Settings.GCResolution).empty();
+        result.GreatCircleCrossesLand =
+            !RouteLandCrossings(gcPassage, m.land, request, m.startAllowance, m.endAllowance).empty();
     }
     const bool gcUsable = result.GreatCircleSailed && !result.GreatCircleCrossesLand && !result.GreatCircleBreaksLimits;
     const InstantReportTotals gcTotals = result.Report;
@@ -852,7 +899,7 @@ RouteResult RouteFinder::Find(const RouteRequest& requestIn, const RouteCallback
                 }
             }
             const PassageData passage = PlainPassage(request, route, viaIndex);
-            const auto crossings = CheckPassageForLand(passage, m.land, request.Settings.GCResolution);
+            const auto crossings = RouteLandCrossings(passage, m.land, request, m.startAllowance, m.endAllowance);
             if (crossings.empty()) break;
             bool changed = false;
             for (const LandCrossing& c : crossings) {
@@ -911,6 +958,8 @@ RouteResult RouteFinder::Find(const RouteRequest& requestIn, const RouteCallback
             if (!std::isnan(l.MinSeaTemperatureF))
                 limits += (limits.empty() ? "" : ", ") + std::string("sea below ") + MessageNumberText(l.MinSeaTemperatureF) + " F";
             if (l.MinLatitude > -90 || l.MaxLatitude < 90) limits += (limits.empty() ? "" : ", ") + std::string("latitude limits");
+            if (l.MaxCycloneChancePercent < 100 && l.Cyclones)
+                limits += (limits.empty() ? "" : ", ") + std::string("cyclone chance above ") + Percent(l.MaxCycloneChancePercent);
             if (l.Avoid) limits += (limits.empty() ? "" : ", ") + std::string("areas to avoid");
             result.Error += " Limits: " + limits + ".";
         }

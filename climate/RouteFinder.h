@@ -37,6 +37,8 @@
 
 namespace tsr2 {
 
+class CycloneClimatology;
+
 class LandIndex;
 
 struct GeoPoint {
@@ -63,6 +65,10 @@ struct RouteLimits {
     // The route stays between these latitudes (degrees).
     double MinLatitude = -90;
     double MaxLatitude = 90;
+    // Largest chance (percent) of a tropical cyclone centre within 150 NM in the month
+    // of a cell the route may enter, read from `Cyclones`; 100 = no limit.
+    double MaxCycloneChancePercent = 100;
+    const CycloneClimatology* Cyclones = nullptr;
     // Further positions to avoid in a month (for example a high cyclone risk): true
     // means the route may not sail a segment whose midpoint lies there. Called often,
     // from the finder's thread; keep it cheap.

@@ -156,6 +156,35 @@ TEST_F(RouteCommand, FailsWithTheReason)
     EXPECT_FALSE(std::filesystem::exists(Path("x.gpx")));
 }
 
+// In July a 5 % limit on the chance of a cyclone centre within 150 NM sends the route
+// from the Canaries to Barbados south of the belt where the season's storms run; a
+// limit that the destination's own waters break finds no route and says which limit.
+TEST_F(RouteCommand, KeepsOutOfCycloneWatersWhenAsked)
+{
+    if (!std::filesystem::exists(kShare + "Tropical Cyclones/climatology.bin")) GTEST_SKIP() << "no cyclone climatology";
+    const std::string base = "route --from 28.12,-15.36 --to 13.0,-59.5 --month 7 --json --profile " + Quoted(Path("Sloop.VP"));
+    const auto free = RunTsr2(base);
+    const auto kept = RunTsr2(base + " --max-cyclone-risk 5");
+    ASSERT_EQ(free.status, 0) << free.out;
+    ASSERT_EQ(kept.status, 0) << kept.out;
+    auto south = [](const QJsonObject& o) {
+        double lat = 90;
+        for (const auto& w : o["waypoints"].toArray()) lat = std::min(lat, w.toObject()["lat"].toDouble());
+        return lat;
+    };
+    const QJsonObject f = Json(free.out), k = Json(kept.out);
+    EXPECT_LT(south(k), south(f) - 2) << kept.out;
+    EXPECT_GT(k["elapsedDays"].toDouble(), f["elapsedDays"].toDouble());
+
+    const auto closed =
+        RunTsr2("route --from 28.12,-15.36 --to 14.08,-60.95 --month 9 --max-cyclone-risk 5 --profile " + Quoted(Path("Sloop.VP")));
+    EXPECT_EQ(closed.status, 1) << closed.out;
+    EXPECT_NE(closed.out.find("Limits: cyclone chance above 5 %."), std::string::npos) << closed.out;
+    const auto bad = RunTsr2(base + " --max-cyclone-risk 101");
+    EXPECT_EQ(bad.status, 2) << bad.out;
+    EXPECT_NE(bad.out.find("--max-cyclone-risk"), std::string::npos) << bad.out;
+}
+
 TEST_F(RouteCommand, DeparturesSailTheRouteOfEachDate)
 {
     const auto run = RunTsr2("departures " + Quoted(Sample("Newport to Bermuda")) +

@@ -183,7 +183,9 @@ TEST(RealRoute, SuvaToApiaAcrossTheDateLine)
 }
 
 // Harbours that the generalised coast puts on land, up to 2 NM in: the route leaves and
-// reaches them, and any land it meets lies within that distance of those ends.
+// reaches them, and any land it meets lies within that distance of those ends. A harbour
+// at sea gets no more than the land check's allowance (no cutting round Cap Estate into
+// Rodney Bay).
 TEST(RealRoute, HarboursInsideTheCoastAreAccepted)
 {
     if (Land().Empty()) GTEST_SKIP() << "map tiles not built";
@@ -195,6 +197,8 @@ TEST(RealRoute, HarboursInsideTheCoastAreAccepted)
         {"Mindelo to Rodney Bay", {16.886, -24.988}, {14.08, -60.95}},
         {"Sydney Cove to Auckland", {-33.859, 151.211}, {-36.84, 174.77}},
         {"Rodney Bay to Mindelo", {14.08, -60.95}, {16.886, -24.988}},
+        {"Rodney Bay to St George's", {14.08, -60.95}, {32.38, -64.68}},
+        {"Las Palmas to Rodney Bay", {28.12, -15.36}, {14.08, -60.95}},
     };
     auto cells = Charts();
     RouteFinder finder(*cells, Land());
@@ -205,6 +209,8 @@ TEST(RealRoute, HarboursInsideTheCoastAreAccepted)
         ASSERT_TRUE(r.Ok) << r.Error;
         EXPECT_EQ(r.Waypoints.front().Lat, c.from.Lat);
         EXPECT_EQ(r.Waypoints.back().Lon, c.to.Lon);
+        // Thinned: not the lattice path put back whole.
+        EXPECT_LE(r.Waypoints.size(), 12u);
         const auto passage = SavedRoutePassage(request, r);
         const int legs = static_cast<int>(passage->Waypoints.size()) - 1;
         for (const auto& x : CheckPassageForLand(*passage, Land(), request.Settings.GCResolution)) {
