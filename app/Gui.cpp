@@ -5,7 +5,11 @@
 #include "app/SingleInstance.h"
 #include "app/SplashScreen.h"
 #include "app/core/SafeSave.h"
+#include "app/core/Folders.h"
 #include "app/core/Settings.h"
+#include "climate/CycloneClimatology.h"
+#include "climate/CycloneTracks.h"
+#include "climate/PassageSimulator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +29,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -131,6 +136,21 @@ std::string ForTerminal(const QString& text)
     return shown.toStdString();
 }
 
+// The passages' cyclone risk needs the climatology; without it the reports leave the
+// risk out, and a damaged file is said once on the terminal.
+void LoadCycloneClimatology()
+{
+    static std::unique_ptr<CycloneClimatology> climatology;
+    try {
+        climatology = std::make_unique<CycloneClimatology>(
+            CycloneClimatology::Load(ProgramPath("Tropical Cyclones/climatology.bin")));
+        ProgramSimulator().SetCycloneClimatology(climatology.get());
+    } catch (const CycloneDataError& e) {
+        if (e.GetKind() == CycloneDataError::Kind::DamagedFile)
+            std::cerr << "tsr2: warning: " << e.what() << "; cyclone risks are not shown\n";
+    }
+}
+
 }  // namespace
 
 int RunGui(int argc, char** argv)
@@ -150,6 +170,7 @@ int RunGui(int argc, char** argv)
     InitDesktopIconResource();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.tessaroute.tsr2.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
+    LoadCycloneClimatology();
 
     SplashScreen splash;
     splash.show();

@@ -275,11 +275,7 @@ int RunSimulate(const std::vector<std::string>& args)
                         ", \"lastYear\": " + std::to_string(cyclones->LastYear()) + "}"
                   : "null";
     const std::string cycloneText =
-        riskKnown ? (risk > 0 && risk < 0.0005 ? std::string("< 0.1") : Fixed(100.0 * risk, 1)) +
-                        " % (a tropical cyclone centre within " + std::to_string(cyclones->RadiusNm()) +
-                        " NM while under way, " + std::to_string(cyclones->FirstYear()) + "\u2013" +
-                        std::to_string(cyclones->LastYear()) + ")"
-                  : "not known (" + cyclonesMissing + ")";
+        riskKnown ? tsr2::PassageCycloneRiskText(risk, *cyclones) : "not known (" + cyclonesMissing + ")";
 
     // Legs over land: the simulation sails them all the same, so it only warns.
     const auto crossings = tsr2::CheckPassageForLand(*passage, *tsr2::ProgramLandIndex(), settings.GCResolution);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -228,6 +229,17 @@ std::string CycloneChanceText(double chance)
 {
     const long pct = std::lround(std::clamp(chance, 0.0, 1.0) * 100.0);
     return std::to_string(pct) + " %";
+}
+
+std::string PassageCycloneRiskText(double risk, const CycloneClimatology& climatology)
+{
+    if (std::isnan(risk)) return "not known";
+    char number[32];
+    if (risk > 0 && risk < 0.0005) std::snprintf(number, sizeof number, "< 0.1");
+    else std::snprintf(number, sizeof number, "%.1f", 100.0 * std::clamp(risk, 0.0, 1.0));
+    return std::string(number) + " % (a tropical cyclone centre within " + std::to_string(climatology.RadiusNm()) +
+           " NM while under way, " + std::to_string(climatology.FirstYear()) + "\u2013" +
+           std::to_string(climatology.LastYear()) + ")";
 }
 
 std::string CycloneReadoutText(const CycloneClimatology& climatology, double lat, double lon, int month)

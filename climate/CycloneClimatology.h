@@ -82,6 +82,10 @@ std::string CycloneChanceText(double chance);
 // "Tropical cyclones: none within 150 NM in September (1968–2011)". Throws like CellIndex.
 std::string CycloneReadoutText(const CycloneClimatology& climatology, double lat, double lon, int month);
 
+// The risk of a passage (0..1, NaN when not known) as the reports say it:
+// "0.2 % (a tropical cyclone centre within 150 NM while under way, 1968–2011)".
+std::string PassageCycloneRiskText(double risk, const CycloneClimatology& climatology);
+
 // The month's English name, "" outside 1..12.
 const char* CycloneMonthName(int month);
 

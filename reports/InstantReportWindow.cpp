@@ -5,6 +5,7 @@
 #include "app/UiPrompts.h"
 #include "app/WindowPlacement.h"
 #include "app/core/Settings.h"
+#include "climate/CycloneClimatology.h"
 #include "passage/Passage.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <cmath>
 #include <exception>
 
 namespace tsr2::app {
@@ -106,6 +108,13 @@ InstantReportWindow::InstantReportWindow(tsr2::PassageWorkspace& ws, UiPrompts& 
     landWarnings_->setWordWrap(true);
     landWarnings_->setStyleSheet(QStringLiteral("color: #c00000;"));
     landWarnings_->hide();
+    cycloneRisk_ = new QLabel(this);
+    cycloneRisk_->setObjectName(QStringLiteral("lblCycloneRisk"));
+    cycloneRisk_->setWordWrap(true);
+    cycloneRisk_->setToolTip(QStringLiteral(
+        "The chance that a tropical cyclone centre passes within 150 NM while under way: each segment adds its "
+        "cell's chance for the month times the share of the month spent there."));
+    cycloneRisk_->hide();
     lblMaxValue = new QLabel(legend_);
     lblMaxValue->setObjectName(QStringLiteral("lblMaxValue"));
     lblMaxValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -175,6 +184,11 @@ void InstantReportWindow::LayItems()
             lblMaxValue->setGeometry(w / 2, lh, w - w / 2, lh);
             y += 2 * lh + 2;
         }
+    }
+    if (cycloneRisk_ && !cycloneRisk_->isHidden()) {
+        const int h = cycloneRisk_->heightForWidth(w);
+        cycloneRisk_->setGeometry(4, y, w, h);
+        y += h + 4;
     }
     if (landWarnings_ && !landWarnings_->isHidden()) {
         const int h = landWarnings_->heightForWidth(w);
@@ -253,6 +267,14 @@ void InstantReportWindow::ComputeInstantReport()
     for (const auto& line : lines) values_[line.Index]->setText(QString::fromStdString(line.Value));
     // The elapsed time says what it counts (the Passage Summary gives both times too).
     values_[tsr2::IR_ElapsedTime]->setToolTip(QString::fromStdString(tsr2::ElapsedTimeExplanation(totals_)));
+    const double risk = sim.CycloneRisk();
+    if (sim.Cyclones() && !std::isnan(risk)) {
+        cycloneRisk_->setText(QStringLiteral("Cyclone risk: ") +
+                              QString::fromStdString(tsr2::PassageCycloneRiskText(risk, *sim.Cyclones())));
+        cycloneRisk_->show();
+    } else {
+        cycloneRisk_->hide();
+    }
     legend_->show();
     LayItems();
     if (repaintMap) repaintMap();
@@ -267,6 +289,7 @@ void InstantReportWindow::ClearInstantReport()
 {
     for (QLabel* v : values_) v->setText(QStringLiteral("N/A"));
     values_[tsr2::IR_ElapsedTime]->setToolTip({});
+    cycloneRisk_->hide();
     legend_->hide();
     LayItems();
 }

@@ -118,6 +118,7 @@ private:
     std::unique_ptr<UiPrompts> ownPrompts_;
     UiPrompts& prompts_;
     QLabel* landWarnings_ = nullptr;
+    QLabel* cycloneRisk_ = nullptr;  // the passage's cyclone risk, hidden when not known
     std::vector<int> order_;
     QLabel* titles_[tsr2::InstantReportItemCount] = {};
     QLabel* values_[tsr2::InstantReportItemCount] = {};

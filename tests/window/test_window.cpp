@@ -17,6 +17,7 @@
 #include "app/UiPrompts.h"
 #include "app/core/Folders.h"
 #include "app/core/Settings.h"
+#include "climate/CycloneClimatology.h"
 #include "climate/PassageSimulator.h"
 #include "interchange/GpxKmlExport.h"
 #include "passage/Passage.h"
@@ -772,6 +773,37 @@ private slots:
         QTest::mouseClick(ir.TitleLabel(tsr2::IR_ElapsedTime), Qt::LeftButton);
         QCOMPARE(ir.LegendParameter(), int(tsr2::IR_ElapsedTime));
         QVERIFY(ir.TitleLabel(tsr2::IR_ElapsedTime)->font().underline());
+    }
+
+    // With the cyclone climatology the report says the passage's risk; without it, nothing.
+    void instantReportSaysTheCycloneRisk()
+    {
+        if (!QFile::exists(Q(tsr2::ProgramPath("Pilot Chart Data"))) ||
+            !QFile::exists(Q(tsr2::ProgramPath("Tropical Cyclones/climatology.bin"))))
+            QSKIP("no pilot chart data or cyclone climatology in the program folder");
+        tsr2::LoadSettings();
+        tsr2::SetPilotChartFolder(tsr2::ProgramPath("Pilot Chart Data/"));
+        const auto climatology =
+            tsr2::CycloneClimatology::Load(tsr2::ProgramPath("Tropical Cyclones/climatology.bin"));
+        tsr2::PassageWorkspace ws(prompts_.get());
+        InstantReportWindow ir(ws, *prompts_);
+        ir.show();
+        ws.NewPassage();
+        ws.AddWaypoint(28.13, -15.43);
+        ws.AddWaypoint(14.08, -60.95);
+        auto* risk = ir.findChild<QLabel*>("lblCycloneRisk");
+        QVERIFY(risk);
+        tsr2::ProgramSimulator().SetCycloneClimatology(&climatology);
+        tsr2::ProgramSimulator().SimulationCurrent = false;
+        ir.ComputeInstantReport();
+        tsr2::ProgramSimulator().SetCycloneClimatology(nullptr);
+        QVERIFY(!risk->isHidden());
+        QVERIFY2(risk->text().startsWith("Cyclone risk: ") && risk->text().contains(QString::fromUtf8("1968\u20132011")),
+                 qPrintable(risk->text()));
+        QVERIFY(risk->y() > ir.ValueLabel(ir.Order().back())->y());
+        tsr2::ProgramSimulator().SimulationCurrent = false;
+        ir.ComputeInstantReport();
+        QVERIFY(risk->isHidden());
     }
 
     // The map draws plain legs after a failed simulation, whichever of the two ran it.
