@@ -10,6 +10,8 @@
 #include "cli/Command.h"
 #include "cli/OffscreenApplication.h"
 #include "cli/PassageInput.h"
+#include "climate/CycloneClimatology.h"
+#include "climate/CycloneTracks.h"
 #include "climate/PassageSimulator.h"
 #include "passage/Encoding.h"
 #include "passage/Passage.h"
@@ -59,6 +61,20 @@ Loaded Load(const tsr2::cli::ArgParser& p)
 }
 
 // Simulates as the window does before a report; a failure ends the command with its message.
+// The climatology for the cyclone risk, when it can be read: without it the reports
+// leave the risk out; a damaged file is said.
+std::unique_ptr<tsr2::CycloneClimatology> OptionalCyclones()
+{
+    try {
+        return std::make_unique<tsr2::CycloneClimatology>(
+            tsr2::CycloneClimatology::Load(tsr2::ProgramPath("Tropical Cyclones/climatology.bin")));
+    } catch (const tsr2::CycloneDataError& e) {
+        if (e.GetKind() == tsr2::CycloneDataError::Kind::DamagedFile)
+            std::cerr << "Warning: " << tsr2::cli::ShownMessage(e.what()) << "\n";
+    }
+    return nullptr;
+}
+
 void Simulate(tsr2::PassageSimulator& sim, const Loaded& l)
 {
     std::string error;
@@ -173,11 +189,14 @@ int RunReport(const std::vector<std::string>& args)
     tsr2::PilotChartReader reader(tsr2::ProgramPath("Pilot Chart Data/"));
     tsr2::ReaderCellSource source(reader);
     tsr2::PassageSimulator sim(source);
+    const auto cyclones = OptionalCyclones();
+    sim.SetCycloneClimatology(cyclones.get());
     if (tsr2::ReportNeedsSimulation(*kind)) Simulate(sim, l);
 
     tsr2::ReportInputs in;
     in.Passage = l.passage.get();
     in.Points = sim.Points();
+    in.Cyclones = cyclones.get();
     in.Settings = tsr2::ReportSettingsFrom(l.record, l.month);
     in.Today = tsr2::TodayDate();
     in.ShortDate = tsr2::LocaleShortDate();
@@ -236,10 +255,13 @@ int RunWorkbook(const std::vector<std::string>& args)
     tsr2::PilotChartReader reader(tsr2::ProgramPath("Pilot Chart Data/"));
     tsr2::ReaderCellSource source(reader);
     tsr2::PassageSimulator sim(source);
+    const auto cyclones = OptionalCyclones();
+    sim.SetCycloneClimatology(cyclones.get());
     Simulate(sim, l);
     tsr2::ReportInputs in;
     in.Passage = l.passage.get();
     in.Points = sim.Points();
+    in.Cyclones = cyclones.get();
     in.Settings = tsr2::ReportSettingsFrom(l.record, l.month);
     std::string error;
     if (!tsr2::WritePassageWorkbook(in, out, error)) throw CommandError{error};

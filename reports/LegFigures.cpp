@@ -15,9 +15,11 @@ void SumSegments(std::span<const SimulationPoint> points, std::size_t first, std
 {
     VectorMeanSum wind, current;
     double motoring = 0, waveTime = 0, seaTime = 0, airTime = 0, pressureTime = 0, currentTime = 0;
+    double noCyclone = 1;
     for (std::size_t i = first; i < end && i + 1 < points.size(); ++i) {
         const SimulationPoint& p = points[i];
         const double t = p.SegmentTime;
+        noCyclone *= 1.0 - static_cast<double>(p.CycloneExposure);
         leg.DistanceTravelled += static_cast<double>(p.RhumbDistance) + p.BeatingExtra;
         leg.ElapsedTime += t;
         motoring += p.MotoringTime;
@@ -42,6 +44,7 @@ void SumSegments(std::span<const SimulationPoint> points, std::size_t first, std
         }
     }
     const double T = leg.ElapsedTime;
+    leg.CycloneRisk = 1.0 - noCyclone;
     leg.Fuel = motoring * 24 * fuelRate;
     if (T > 0) {
         leg.AverageBoatSpeed = leg.DistanceTravelled / (T * 24);

@@ -47,6 +47,9 @@ struct LegFigures {
     // Whether some segment had a value of the scalar (cells without one are left out of its mean).
     bool HasWaveHeight = false, HasSeaTemperature = false, HasAirTemperature = false, HasPressure = false;
     double Calms = 0, Gales = 0;
+    // Chance 0..1 of a tropical cyclone centre within the climatology's radius while under
+    // way on the leg (0 when the simulation had no climatology).
+    double CycloneRisk = 0;
     bool HasCurrent = false;       // some segment had a current (drift and set both non-zero)
     double CurrentDrift = 0, CurrentSet = 0;
     AngleBins WindBins{}, CurrentBins{};

@@ -187,6 +187,8 @@ private:
             head("Avg Wind Dir From True North", "Degrees");
             head("Chance of Calms", "Percent");
             head("Chance of Gales", "Percent");
+            // Only when the simulation read the cyclone climatology.
+            if (in_.Cyclones) head("Chance of a Tropical Cyclone", "Percent");
         } else if (bins) {
             for (int b = 0; b < 4; ++b) {
                 const char* name = sail ? PointOfSailTitle(static_cast<PointOfSail>(b)) : kCurrentBins[b];
@@ -239,6 +241,7 @@ private:
                 s.Number(row, 21, g.WindDirection, value, 2);
                 s.Number(row, 22, g.Calms, value, 2);
                 s.Number(row, 23, g.Gales, value, 2);
+                if (in_.Cyclones) s.Number(row, 24, 100.0 * g.CycloneRisk, value, 2);
             } else if (bins) {
                 const AngleBins& b = sail ? g.WindBins : g.CurrentBins;
                 for (int k = 0; k < 4; ++k) {

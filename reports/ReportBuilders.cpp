@@ -1,5 +1,6 @@
 #include "reports/ReportBuilders.h"
 
+#include "climate/CycloneClimatology.h"
 #include "climate/InstantReport.h"
 #include "climate/PointOfSail.h"
 #include "navigation/CoordText.h"
@@ -382,6 +383,16 @@ private:
         Body("See other leg by leg reports for more detailed information");
     }
 
+    // The leg's cyclone risk (a centre within the climatology's radius while under way),
+    // when the simulation read the climatology.
+    std::string CycloneRow(const LegFigures& g) const
+    {
+        if (!in_.Cyclones) return {};
+        const double pct = 100.0 * g.CycloneRisk;
+        return std::string("Percent Chance of a Tropical Cyclone:|") +
+               (pct > 0 && pct < 0.05 ? std::string("< 0.1;") : Format("%.1f;", pct));
+    }
+
     void LegReport(bool performance)
     {
         spacer_ = 6;
@@ -424,7 +435,7 @@ private:
                 doc_.AddTable("<4500|^2500;", "Wind and Storm Information|Data",
                               windSpeed + windDirection + "Average Percent Chance of Calms:|" +
                                   Format("%.1f;", g.Calms) + "Average Percent Chance of Gales:|" +
-                                  Format("%.1f;", g.Gales));
+                                  Format("%.1f;", g.Gales) + CycloneRow(g));
             } else {
                 doc_.AddTable("<4500|^2500;", "General Information|Data",
                               GreatCircleRow(g) + RhumbRow(g) + TravelledRow(g) + elapsed + speeds + fuel + windSpeed +

@@ -17,6 +17,8 @@
 
 namespace tsr2 {
 
+class CycloneClimatology;
+
 enum class ReportKind { PassageSummary, GreatCircleRoute, WeatherConditions, VesselPerformance, VesselSpeedProfile, MapView };
 
 // "Passage Summary", "Great Circle Route", "Weather Conditions", "Vessel Performance",
@@ -52,6 +54,8 @@ struct ReportInputs {
     // A date and time of day in the user's short forms; the default writes "YYYY-MM-DD HH:MM".
     std::function<std::string(SerialDateTime)> ShortDateTime;
     ReportPicture MapPicture;                    // the map view (Screen Shot only)
+    // The climatology the simulation read for the cyclone risk; nullptr leaves the risk out.
+    const CycloneClimatology* Cyclones = nullptr;
     PageSetup Page;
 };
 

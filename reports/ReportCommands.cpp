@@ -41,6 +41,7 @@ tsr2::ReportInputs ReportCommands::Inputs() const
     const int m = month ? month() : 1;
     in.Passage = ws_.Passage(ws_.ActiveIndex());
     in.Points = tsr2::ProgramSimulator().Points();
+    in.Cyclones = tsr2::ProgramSimulator().Cyclones();
     in.Settings = tsr2::ReportSettingsFrom(tsr2::Settings, m);
     in.Today = tsr2::TodayDate();
     in.ShortDate = tsr2::LocaleShortDate();

@@ -243,6 +243,32 @@ TEST_F(ReadBack, WorkbookOfAPowerVesselWithoutCurrents)
     EXPECT_NE(r.out.find("vcols 13 drift N/A N/A units M/S M/S M/S"), std::string::npos) << r.out;
 }
 
+// With the cyclone climatology the Weather Conditions report gives each leg's risk and the
+// workbook's Weather sheet a column of it, as openpyxl reads it.
+TEST_F(ReadBack, CycloneRiskOfEachLeg)
+{
+    if (!fs::exists(std::string(TSR2_SHARE_DIR) + "/Tropical Cyclones/climatology.bin"))
+        GTEST_SKIP() << "no cyclone climatology built";
+    const std::string passage = "'" + test::SamplePassagePath("Newport to Bermuda.TR2") + "'";
+    const std::string config = " --config '" + (dir / "settings.ini").string() + "'";
+    auto r = test::RunTsr2("report weather " + passage + " - --month 9" + config);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::size_t rows = 0;
+    for (std::size_t at = r.out.find("Percent Chance of a Tropical Cyclone:"); at != std::string::npos;
+         at = r.out.find("Percent Chance of a Tropical Cyclone:", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 6u) << r.out;
+    if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "/usr/bin/python3 with openpyxl is not installed";
+    r = test::RunTsr2("workbook " + passage + " '" + (dir / "w.xlsx").string() + "' --month 9" + config);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ofstream(dir / "read.py") << "import sys, openpyxl\nw = openpyxl.load_workbook(sys.argv[1])['Weather']\n"
+                                      "print(w.cell(1, 24).value, '|', w.cell(2, 24).value, '|',"
+                                      " all(0 <= w.cell(r, 24).value <= 100 for r in range(3, 9)))\n";
+    r = RunCommand("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "w.xlsx").string() + "'");
+    EXPECT_NE(r.out.find("Chance of a Tropical Cyclone | Percent | True"), std::string::npos) << r.out;
+}
+
 TEST_F(ReadBack, CommandsWriteEveryForm)
 {
     const std::string passage = "'" + test::SamplePassagePath("Newport to Bermuda.TR2") + "'";
