@@ -1,5 +1,6 @@
 #include "dialogs/DeparturePlannerDialog.h"
 
+#include "climate/PassageSimulator.h"
 #include "navigation/Units.h"
 
 #include <QComboBox>
@@ -158,6 +159,7 @@ QString DeparturePlannerDialog::FigureName(int figure)
     case MinimumAirTemperature: return tr("Lowest air temperature");
     case MinimumSeaTemperature: return tr("Lowest sea temperature");
     case WorstSegmentGales: return tr("Worst gale chance (%)");
+    case CycloneRiskPercent: return tr("Cyclone risk (%)");
     default: return {};
     }
 }
@@ -174,6 +176,7 @@ double DeparturePlannerDialog::FigureValue(const DepartureResult& r, int figure)
     case MinimumAirTemperature: return r.MinimumAirTemperature;
     case MinimumSeaTemperature: return r.MinimumSeaTemperature;
     case WorstSegmentGales: return r.WorstSegmentGalePercent;
+    case CycloneRiskPercent: return 100.0 * r.CycloneRisk;  // NaN when not known
     default: return NAN;
     }
 }
@@ -260,6 +263,7 @@ DeparturePlannerDialog::DeparturePlannerDialog(const PassageData& passage, const
     criterion_->addItem(tr("Fewest gales"), static_cast<int>(DepartureCriterion::FewestGales));
     criterion_->addItem(tr("Least beating"), static_cast<int>(DepartureCriterion::LeastBeating));
     criterion_->addItem(tr("Weighted mix"), static_cast<int>(DepartureCriterion::Weighted));
+    criterion_->addItem(tr("Least cyclone risk"), static_cast<int>(DepartureCriterion::LeastCycloneRisk));
     crit->addWidget(new QLabel(tr("Best departures:"), this));
     crit->addWidget(criterion_);
     weightsBox_ = new QWidget(this);
@@ -280,9 +284,9 @@ DeparturePlannerDialog::DeparturePlannerDialog(const PassageData& passage, const
     crit->addWidget(weightsBox_);
     crit->addStretch();
     layout->addLayout(crit);
-    best_ = new QTableWidget(0, 6, this);
+    best_ = new QTableWidget(0, 7, this);
     best_->setHorizontalHeaderLabels({tr("Departure"), tr("Days"), tr("Gales %"), tr("Beating h"), tr("Calms %"),
-                                      tr("Lowest air")});
+                                      tr("Lowest air"), tr("Cyclone %")});
     best_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     best_->setSelectionBehavior(QAbstractItemView::SelectRows);
     best_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -368,6 +372,8 @@ void DeparturePlannerDialog::StartSweep()
     request.From = FromQDate(from_->date(), timeOfDay);
     request.To = FromQDate(to_->date(), timeOfDay);
     request.EveryDays = every_->value();
+    // The window's simulation holds the climatology when it could be read.
+    request.Cyclones = cyclones_ ? cyclones_ : ProgramSimulator().Cyclones();
     if (request.To < request.From) {
         status_->setText(tr("The last departure is before the first."));
         return;
@@ -469,10 +475,11 @@ void DeparturePlannerDialog::ShowRanking()
                                 ? QStringLiteral("-")
                                 : QString::number(TemperatureToDisplay(static_cast<float>(r.MinimumAirTemperature), units_), 'f', 1) +
                                       QLatin1Char(' ') + QString::fromUtf8(TemperatureUnitText(units_));
-        const QString cells[6] = {QString::fromStdString(DateTimeText(r.Departure)), QString::number(r.ElapsedDays, 'f', 1),
+        const QString risk = std::isnan(r.CycloneRisk) ? QStringLiteral("-") : QString::number(100.0 * r.CycloneRisk, 'f', 1);
+        const QString cells[7] = {QString::fromStdString(DateTimeText(r.Departure)), QString::number(r.ElapsedDays, 'f', 1),
                                   QString::number(r.GalePercent, 'f', 1), QString::number(r.BeatingHours, 'f', 0),
-                                  QString::number(r.CalmPercent, 'f', 1), air};
-        for (int c = 0; c < 6; ++c) {
+                                  QString::number(r.CalmPercent, 'f', 1), air, risk};
+        for (int c = 0; c < 7; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setData(Qt::UserRole, static_cast<int>(ranking_[static_cast<std::size_t>(i)]));
             if (c > 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

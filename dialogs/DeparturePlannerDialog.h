@@ -40,9 +40,13 @@ public:
 
     // The figures a chart line can show.
     enum Figure { ElapsedDays, GalePercent, CalmPercent, BeatingHours, MotoringHours, WaveHeight,
-                  MinimumAirTemperature, MinimumSeaTemperature, WorstSegmentGales, FigureCount };
+                  MinimumAirTemperature, MinimumSeaTemperature, WorstSegmentGales, CycloneRiskPercent, FigureCount };
     static QString FigureName(int figure);
     static double FigureValue(const DepartureResult& row, int figure);
+
+    // The climatology each departure's cyclone risk is read from (not owned); the window's
+    // simulation's when none is set. Without one the risk is not known.
+    void SetCycloneClimatology(const CycloneClimatology* climatology) { cyclones_ = climatology; }
 
     // For the window and the tests.
     void SetSpan(SerialDateTime from, SerialDateTime to, int everyDays);
@@ -69,6 +73,7 @@ private:
     PassageData passage_;
     SimulationSettings settings_;
     std::string cellFolder_;
+    const CycloneClimatology* cyclones_ = nullptr;
     UnitSettings units_;
     std::function<void(SerialDateTime)> apply_;
     std::vector<DepartureResult> rows_;

@@ -5,16 +5,21 @@
 #include "app/UiPrompts.h"
 #include "reports/InstantReportWindow.h"
 #include "app/core/Folders.h"
+#include "climate/CycloneClimatology.h"
 #include "dialogs/DeparturePlannerDialog.h"
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QThreadPool>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace tsr2;
 
@@ -65,6 +70,46 @@ private slots:
         dialog.ApplySelectedDeparture();
         QCOMPARE(applied.size(), std::size_t(1));
         QCOMPARE(applied.front(), rows[calmest].Departure);
+    }
+
+    // With the cyclone climatology every departure carries its risk; the last criterion,
+    // chosen from the keyboard, ranks the least risky first, and the chart offers it.
+    void rankedByCycloneRisk()
+    {
+        const std::string path = share_ + "Tropical Cyclones/climatology.bin";
+        if (!QFile::exists(QString::fromStdString(path))) QSKIP("no cyclone climatology built");
+        const auto climatology = CycloneClimatology::Load(path);
+        const auto passage = Sample();
+        DeparturePlannerDialog dialog(*passage, SimulationSettings{}, share_ + "Pilot Chart Data/", UnitSettings{},
+                                      [](SerialDateTime) {});
+        dialog.SetCycloneClimatology(&climatology);
+        const SerialDateTime from = EncodeDate(2027, 6, 1);
+        dialog.SetSpan(from, from + 180, 15);
+        dialog.StartSweep();
+        dialog.WaitForSweep();
+        const auto& rows = dialog.Rows();
+        QCOMPARE(rows.size(), std::size_t(13));
+        QComboBox* criterion = nullptr;
+        for (auto* c : dialog.findChildren<QComboBox*>())
+            if (c->findText("Fastest") >= 0) criterion = c;
+        QVERIFY(criterion);
+        criterion->setFocus();
+        QTest::keyClick(criterion, Qt::Key_End);
+        QCOMPARE(criterion->currentText(), QStringLiteral("Least cyclone risk"));
+        const std::size_t safest = dialog.Ranking().front();
+        double highest = 0;
+        for (const auto& r : rows) {
+            QVERIFY(!std::isnan(r.CycloneRisk));
+            QVERIFY(rows[safest].CycloneRisk <= r.CycloneRisk);
+            highest = std::max(highest, r.CycloneRisk);
+        }
+        QVERIFY2(highest > 0.01, "a hurricane-season departure meets some risk");
+        auto* table = dialog.findChild<QTableWidget*>();
+        QCOMPARE(table->horizontalHeaderItem(6)->text(), QStringLiteral("Cyclone %"));
+        QCOMPARE(table->item(0, 6)->text(), QString::number(100.0 * rows[safest].CycloneRisk, 'f', 1));
+        bool charted = false;
+        for (auto* c : dialog.findChildren<QComboBox*>()) charted = charted || c->findText("Cyclone risk (%)") >= 0;
+        QVERIFY(charted);
     }
 
     // Ten years of daily departures: far more than a test waits for, so only stopping
