@@ -4,12 +4,13 @@
 #include "app/PassageAutosave.h"
 #include "app/SingleInstance.h"
 #include "app/SplashScreen.h"
-#include "app/core/SafeSave.h"
 #include "app/core/Folders.h"
+#include "app/core/SafeSave.h"
 #include "app/core/Settings.h"
 #include "climate/CycloneClimatology.h"
 #include "climate/CycloneTracks.h"
 #include "climate/PassageSimulator.h"
+#include "climate/PilotChart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +31,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -216,6 +219,25 @@ int RunGui(int argc, char** argv)
         });
     });
 
+    // A damaged pilot chart cell is read as no data: said on the error stream for each
+    // cell, and once per chart file in a message box (the sweeps read from other threads).
+    auto damagedCharts = std::make_shared<std::pair<std::mutex, std::set<std::string>>>();
+    SetPilotChartWarningHandler([&window, damagedCharts](const PilotChartCellWarning& w) {
+        std::cerr << "tsr2: warning: " << ForTerminal(QString::fromStdString(w.Message())) << "\n";
+        {
+            const std::lock_guard<std::mutex> lock(damagedCharts->first);
+            if (!damagedCharts->second.insert(w.Path).second) return;
+        }
+        const QString message = QString::fromStdString(w.Message()) +
+                                QStringLiteral("\n\nOther damaged cells of this file are read as no data as well.");
+        QMetaObject::invokeMethod(qApp, [&window, message]() {
+            auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(), message,
+                                        QMessageBox::Ok, window);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        }, Qt::QueuedConnection);
+    });
+
     MainWindow::Options opts;
     opts.commandLineFile = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
     opts.autosaveFolder = PassageAutosave::DefaultFolder();
@@ -268,6 +290,9 @@ int RunGui(int argc, char** argv)
     splash.close();
     const int status = QApplication::exec();
     SetSettingsWarningHandler([](const std::string& text) { std::cerr << "tsr2: warning: " << text << "\n"; });
+    SetPilotChartWarningHandler([](const PilotChartCellWarning& w) {
+        std::cerr << "tsr2: warning: " << ForTerminal(QString::fromStdString(w.Message())) << "\n";
+    });
     return status;
 }
 
