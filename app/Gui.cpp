@@ -4,8 +4,8 @@
 #include "app/PassageAutosave.h"
 #include "app/SingleInstance.h"
 #include "app/SplashScreen.h"
-#include "app/core/SafeSave.h"
-#include "app/core/Settings.h"
+#include "settings/SafeSave.h"
+#include "settings/Settings.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "reports/InstantReportWindow.h"
 
-#include "app/core/SimulationSettings.h"
+#include "settings/SimulationSettings.h"
 
-#include "app/UiPrompts.h"
-#include "app/WindowPlacement.h"
-#include "app/core/Settings.h"
+#include "ui/UiPrompts.h"
+#include "ui/WindowPlacement.h"
+#include "settings/Settings.h"
 #include "passage/Passage.h"
 
 #include <QApplication>

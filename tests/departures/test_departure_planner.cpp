@@ -1,10 +1,10 @@
 // The departure planner window: a sweep fills the best-departures table in the order of
 // the chosen criterion, and "Set Departure" hands the chosen date to the passage.
-#include "app/MapView.h"
+#include "map/MapView.h"
 #include "app/PlanningCommands.h"
-#include "app/UiPrompts.h"
+#include "ui/UiPrompts.h"
 #include "reports/InstantReportWindow.h"
-#include "app/core/Folders.h"
+#include "settings/Folders.h"
 #include "dialogs/DeparturePlannerDialog.h"
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"
