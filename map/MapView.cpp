@@ -1,3 +1,6 @@
+// The map widget (see MapView.h). One file of about 1,370 lines: the painting, the picking
+// and the dragging of its layers share the cached projection of every layer and the
+// cached land picture, which the widget keeps private.
 #include "map/MapView.h"
 
 #include "map/MapOutline.h"
