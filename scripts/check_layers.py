@@ -5,7 +5,8 @@ The table below is the layering of the folders (README "Layout", lowest first):
 each folder may include its own files and those of the folders it lists, no other.
 The core and the file I/O below it are plain C++: they include no Qt header
 (<Q...>). A folder that holds sources but is not in the table, a cycle in the table
-and a cycle among the includes themselves fail too.
+and a cycle among the includes themselves fail too, and so does a README whose
+"Layout" section does not name every folder of the table and of the tree.
 
     python3 scripts/check_layers.py [--root DIR]
 
@@ -171,7 +172,29 @@ def check(root):
                 steps = [f"{a}/ -> {b}/ ({edges[(a, b)]})" for a, b in zip(found, found[1:])]
                 problems.append("include cycle between folders: " + "; ".join(steps))
                 break
+    problems += readme_problems(root)
     return problems, len(edges)
+
+
+def readme_problems(root):
+    """The README's layout section must name every folder of the table and every
+    top-level folder of the tree, so that the two say the same."""
+    readme = os.path.join(root, "README.md")
+    if not os.path.isfile(readme):
+        return []
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    start = text.find("## Layout")
+    if start < 0:
+        return ["README.md:1: there is no \"## Layout\" section"]
+    end = text.find("\n## ", start + 1)
+    section = text[start:end if end > 0 else len(text)]
+    line = text[:start].count("\n") + 1
+    names = set(LAYERS)
+    names |= {d for d in os.listdir(root)
+              if os.path.isdir(os.path.join(root, d)) and not d.startswith(".") and not d.startswith("build")}
+    return [f"README.md:{line}: the layout table does not name `{n}/`" for n in sorted(names)
+            if f"`{n}/`" not in section]
 
 
 def main():
@@ -183,7 +206,7 @@ def main():
     for p in problems:
         print(p)
     if problems:
-        print(f"check_layers: {len(problems)} include(s) break the layering", file=sys.stderr)
+        print(f"check_layers: {len(problems)} problem(s) with the layering", file=sys.stderr)
         return 1
     print(f"check_layers: {edge_count} folder edges, all pointing down the layers")
     return 0

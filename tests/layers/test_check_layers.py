@@ -71,6 +71,15 @@ for what, path, line, texts in cases:
         for t in texts:
             expect(t in out, f"{what}: the report should name {t!r}", out)
 
+# A folder of the tree that the README's layout table does not name.
+with tempfile.TemporaryDirectory() as tmp:
+    root = os.path.join(tmp, "tree")
+    copy_tree(root)
+    os.makedirs(os.path.join(root, "routing"))
+    code, out = run(root)
+    expect(code == 1 and "README.md:" in out and "`routing/`" in out,
+           "a folder missing from the README's layout: the check should fail and name it", out)
+
 # Both faults of one copy are reported, not only the first.
 with tempfile.TemporaryDirectory() as tmp:
     root = os.path.join(tmp, "tree")
