@@ -1,10 +1,10 @@
 #include "app/CursorReadout.h"
 
 #include "app/MainWindow.h"
-#include "app/MapView.h"
-#include "app/PassageLayers.h"
-#include "app/RoseDrawing.h"
-#include "app/core/Settings.h"
+#include "map/MapView.h"
+#include "map/PassageLayers.h"
+#include "map/RoseDrawing.h"
+#include "settings/Settings.h"
 #include "navigation/MagVar.h"
 #include "passage/Passage.h"
 

@@ -1,6 +1,6 @@
 #include "app/DateChooser.h"
 
-#include "app/WindowPlacement.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

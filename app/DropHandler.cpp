@@ -1,7 +1,7 @@
 #include "app/DropHandler.h"
 
-#include "app/UiPrompts.h"
-#include "passage/FileIO.h"
+#include "ui/UiPrompts.h"
+#include "fileio/FileIO.h"
 #include "passage/Passage.h"
 #include "passage/PolarImport.h"
 #include "passage/VesselProfile.h"

@@ -1,7 +1,7 @@
 #include "app/ExchangeCommands.h"
 
-#include "app/UiPrompts.h"
-#include "app/core/Folders.h"
+#include "ui/UiPrompts.h"
+#include "settings/Folders.h"
 #include "dialogs/TableImportDialog.h"
 #include "interchange/GpxImport.h"
 #include "interchange/MaxSeaImport.h"

@@ -1,8 +1,8 @@
 #include "app/FileCommands.h"
 
-#include "app/UiPrompts.h"
-#include "app/core/Folders.h"
-#include "app/core/Settings.h"
+#include "ui/UiPrompts.h"
+#include "settings/Folders.h"
+#include "settings/Settings.h"
 #include "dialogs/VesselProfileFiles.h"
 #include "passage/Passage.h"
 
@@ -155,6 +155,11 @@ bool FileCommands::SaveProfileAs(tsr2::PassageData& passage)
 void FileCommands::LeaveAddMode()
 {
     if (leaveAddMode) leaveAddMode();
+}
+
+void FileCommands::CommandStarting()
+{
+    LeaveAddMode();
 }
 
 void FileCommands::ScheduleNoonRefresh()

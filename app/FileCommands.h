@@ -76,13 +76,14 @@ public:
     // Command line, recent files, a second start, a dropped file: open one file
     // (or bring its tab forward when it is open already).
     bool OpenFile(const QString& path);
+    void LeaveAddMode();
 
     // PassageCommandHost
     std::string LastDirectory() override;
     void SetLastDirectory(const std::string& folder) override;
     void AddRecentFile(const std::string& path) override;
     bool SaveProfileAs(tsr2::PassageData& passage) override;
-    void LeaveAddMode() override;
+    void CommandStarting() override;  // leaves the add-waypoints mode
     void ScheduleNoonRefresh() override;
 
 private:

@@ -1,9 +1,9 @@
 #include "app/FirstRun.h"
 
-#include "app/UiPrompts.h"
-#include "app/core/SafeSave.h"
-#include "app/core/Settings.h"
-#include "navigation/SafeFiles.h"
+#include "ui/UiPrompts.h"
+#include "settings/SafeSave.h"
+#include "settings/Settings.h"
+#include "fileio/SafeFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,13 +4,13 @@
 #include "app/PassageAutosave.h"
 #include "app/SingleInstance.h"
 #include "app/SplashScreen.h"
-#include "app/core/Folders.h"
-#include "app/core/SafeSave.h"
-#include "app/core/Settings.h"
 #include "climate/CycloneClimatology.h"
 #include "climate/CycloneTracks.h"
 #include "climate/PassageSimulator.h"
 #include "climate/PilotChart.h"
+#include "settings/Folders.h"
+#include "settings/SafeSave.h"
+#include "settings/Settings.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/MainMapHost.h"
 
-#include "app/UiPrompts.h"
-#include "app/core/Settings.h"
+#include "ui/UiPrompts.h"
+#include "settings/Settings.h"
 #include "climate/InstantReport.h"
 #include "climate/PassageSimulator.h"
 #include "locations/LocationCommands.h"

@@ -2,7 +2,7 @@
 // passage, the instant report's colouring choice and the message boxes.
 #pragma once
 
-#include "app/MapModes.h"
+#include "map/MapModes.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // The commands live in their controllers; this class builds the window and wires them.
 #pragma once
 
-#include "app/MapImageExport.h"
+#include "map/MapImageExport.h"
 #include "passage/Passage.h"
 
 #include <QDate>

@@ -1,8 +1,8 @@
 #include "app/MapDirectEditing.h"
 
-#include "app/LocationLayers.h"
-#include "app/MapModes.h"
-#include "app/PassageLayers.h"
+#include "map/LocationLayers.h"
+#include "map/MapModes.h"
+#include "map/PassageLayers.h"
 #include "passage/Passage.h"
 
 #include <QEvent>

@@ -7,7 +7,7 @@
 // questions and re-simulation.
 #pragma once
 
-#include "app/MapView.h"
+#include "map/MapView.h"
 
 #include <QObject>
 #include <QPointer>

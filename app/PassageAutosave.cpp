@@ -1,8 +1,8 @@
 #include "app/PassageAutosave.h"
 
-#include "app/UiPrompts.h"
-#include "app/core/SafeSave.h"
-#include "navigation/SafeFiles.h"
+#include "ui/UiPrompts.h"
+#include "settings/SafeSave.h"
+#include "fileio/SafeFiles.h"
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"
 #include "passage/ValueRanges.h"

@@ -1,10 +1,10 @@
 #include "app/WaypointCommands.h"
 
-#include "app/UiPrompts.h"
+#include "ui/UiPrompts.h"
 #include "climate/PassageSimulator.h"
 #include "dialogs/WaypointEditorDialog.h"
 #include "passage/Passage.h"
-#include "app/core/SimulationSettings.h"
+#include "settings/SimulationSettings.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
 #include "app/WeatherOverlayCommands.h"
 
-#include "app/MapView.h"
-#include "app/ThematicLegend.h"
-#include "app/UiPrompts.h"
-#include "app/core/Settings.h"
+#include "map/MapView.h"
+#include "map/ThematicLegend.h"
+#include "ui/UiPrompts.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 // overlays are drawn while the map renders. Testable without the main window.
 #pragma once
 
-#include "app/ThematicMap.h"
-#include "app/WeatherOverlays.h"
+#include "map/ThematicMap.h"
+#include "map/WeatherOverlays.h"
 
 #include <QObject>
 #include <QPointer>

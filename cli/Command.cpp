@@ -1,6 +1,6 @@
 #include "cli/Command.h"
 
-#include "passage/Encoding.h"
+#include "fileio/Encoding.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "cli/PassageInput.h"
 
-#include "app/core/Folders.h"
+#include "settings/Folders.h"
 #include "cli/Command.h"
 #include "passage/PassageFile.h"
 #include "passage/UserPrompts.h"

@@ -1,7 +1,7 @@
 // tsr2 cell LAT LON: the pilot chart cell of a position and month, as the
 // read-out panel and the simulation see it.
-#include "app/core/Folders.h"
-#include "app/core/Settings.h"
+#include "settings/Folders.h"
+#include "settings/Settings.h"
 #include "cli/Command.h"
 #include "climate/CurrentOrigin.h"
 #include "climate/PilotChart.h"

@@ -1,7 +1,7 @@
 // tsr2 check-land PASSAGE: does any leg of the passage cross land?
-#include "app/LandPolygons.h"
-#include "app/core/Folders.h"
-#include "app/core/Settings.h"
+#include "map/LandPolygons.h"
+#include "settings/Folders.h"
+#include "settings/Settings.h"
 #include "cli/Command.h"
 #include "cli/PassageInput.h"
 #include "climate/LandCheck.h"

@@ -1,7 +1,7 @@
 // tsr2 cyclones: the tropical cyclone climatology and best tracks from the command line:
 // how often storms pass near a place (per month, or the storms of one month), and the
 // tracks of a month for drawing (GeoJSON).
-#include "app/core/Folders.h"
+#include "settings/Folders.h"
 #include "cli/Command.h"
 #include "climate/CycloneClimatology.h"
 #include "climate/CycloneFile.h"

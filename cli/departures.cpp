@@ -1,9 +1,9 @@
 // tsr2 departures PASSAGE: the passage sailed departing on every day (or every Nth
 // day) of a span, one row per departure, and the best departures by a criterion.
-#include "app/LandPolygons.h"
-#include "app/core/Folders.h"
-#include "app/core/Settings.h"
-#include "app/core/SimulationSettings.h"
+#include "map/LandPolygons.h"
+#include "settings/Folders.h"
+#include "settings/Settings.h"
+#include "settings/SimulationSettings.h"
 #include "cli/Command.h"
 #include "cli/PassageInput.h"
 #include "climate/CycloneClimatology.h"

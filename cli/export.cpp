@@ -2,7 +2,7 @@
 #include "cli/Command.h"
 #include "cli/PassageInput.h"
 
-#include "app/core/Folders.h"
+#include "settings/Folders.h"
 #include "interchange/GpxKmlExport.h"
 #include "passage/PassageFile.h"
 #include "passage/UserPrompts.h"

@@ -1,11 +1,11 @@
 // tsr2 locations: the locations database from the command line (list, find, show, near).
-#include "app/core/Folders.h"
+#include "settings/Folders.h"
 #include "cli/Command.h"
 #include "locations/store/LocationFile.h"
 #include "locations/store/LocationQuery.h"
 #include "navigation/CoordText.h"
-#include "passage/Encoding.h"
-#include "passage/FileIO.h"
+#include "fileio/Encoding.h"
+#include "fileio/FileIO.h"
 
 #include <filesystem>
 #include <iostream>

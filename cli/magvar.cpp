@@ -1,5 +1,5 @@
 // tsr2 magvar: magnetic variation, inclination and total intensity at a position and date.
-#include "app/core/Folders.h"
+#include "settings/Folders.h"
 #include "cli/Command.h"
 #include "navigation/CoordText.h"
 #include "navigation/MagVar.h"

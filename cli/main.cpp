@@ -1,7 +1,7 @@
 // tsr2: with no argument or a passage file it opens the main window; with a
 // subcommand it works headless (see `tsr2 --help`).
 #include "app/Gui.h"
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 #include "cli/Command.h"
 #include "climate/PilotChart.h"
 

@@ -1,11 +1,11 @@
 // tsr2 optimise PASSAGE --leg N: runs the route optimiser on one leg of a passage, prints
 // the unoptimised and the optimised values and the new waypoints, and with --out writes
 // the passage with the new waypoints inserted.
-#include "app/core/Folders.h"
-#include "app/core/Settings.h"
-#include "app/core/SimulationSettings.h"
+#include "settings/Folders.h"
+#include "settings/Settings.h"
+#include "settings/SimulationSettings.h"
 #include "cli/Command.h"
-#include "app/LandPolygons.h"
+#include "map/LandPolygons.h"
 #include "cli/PassageInput.h"
 #include "climate/RouteOptimiser.h"
 #include "climate/PassageSimulator.h"

@@ -1,8 +1,8 @@
 // tsr2 passage show FILE [--json] | convert OLD NEW.TR2: passage files without the window.
-#include "app/core/Folders.h"
+#include "settings/Folders.h"
 #include "cli/Command.h"
 #include "cli/PassageInput.h"
-#include "passage/Encoding.h"
+#include "fileio/Encoding.h"
 #include "passage/PassageRecords.h"
 #include "passage/PassageFile.h"
 #include "passage/UserPrompts.h"

@@ -1,8 +1,8 @@
 // tsr2 profile show FILE.VP [--json] | new [options] OUT.VP | import-polar POLAR OUT.VP:
 // vessel profile files.
 #include "cli/Command.h"
-#include "passage/Encoding.h"
-#include "passage/FileIO.h"
+#include "fileio/Encoding.h"
+#include "fileio/FileIO.h"
 #include "passage/PassageRecords.h"
 #include "passage/PolarImport.h"
 #include "passage/VesselProfile.h"

@@ -1,18 +1,18 @@
 // tsr2 route: the fastest route through the pilot charts from a start to a destination
 // (or from a passage's first waypoint to its last), for a vessel and a departure date or
 // a month, round land and within the limits given.
-#include "app/LandPolygons.h"
-#include "app/core/Folders.h"
-#include "app/core/Settings.h"
-#include "app/core/SimulationSettings.h"
+#include "map/LandPolygons.h"
+#include "settings/Folders.h"
+#include "settings/Settings.h"
+#include "settings/SimulationSettings.h"
 #include "cli/Command.h"
 #include "cli/PassageInput.h"
 #include "climate/CycloneClimatology.h"
 #include "climate/LandCheck.h"
 #include "climate/RouteFinder.h"
 #include "navigation/CoordText.h"
-#include "navigation/SafeFiles.h"
-#include "passage/Encoding.h"
+#include "fileio/SafeFiles.h"
+#include "fileio/Encoding.h"
 #include "passage/PassageFile.h"
 #include "passage/VesselProfile.h"
 

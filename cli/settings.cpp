@@ -1,8 +1,8 @@
 // tsr2 settings show | get NAME | set NAME VALUE | delete NAME: the settings store.
-#include "app/core/SettingRanges.h"
-#include "app/core/Settings.h"
+#include "settings/SettingRanges.h"
+#include "settings/Settings.h"
 #include "cli/Command.h"
-#include "passage/Encoding.h"
+#include "fileio/Encoding.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,12 +1,12 @@
 // tsr2 simulate PASSAGE: sails a passage through the pilot charts with its vessel
 // profile and the user's settings, and prints the instant report, optionally the
 // legs and the predicted noon positions.
-#include "app/core/Folders.h"
-#include "app/core/Settings.h"
-#include "app/core/SimulationSettings.h"
+#include "settings/Folders.h"
+#include "settings/Settings.h"
+#include "settings/SimulationSettings.h"
 #include "cli/Command.h"
 #include "cli/PassageInput.h"
-#include "app/LandPolygons.h"
+#include "map/LandPolygons.h"
 #include "climate/CycloneClimatology.h"
 #include "climate/InstantReport.h"
 #include "climate/LandCheck.h"
@@ -15,7 +15,7 @@
 #include "navigation/CoordText.h"
 #include "navigation/Geodesy.h"
 #include "navigation/Units.h"
-#include "passage/Encoding.h"
+#include "fileio/Encoding.h"
 #include "passage/PassageFile.h"
 #include "passage/UserPrompts.h"
 #include "passage/VesselProfile.h"

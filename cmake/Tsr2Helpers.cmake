@@ -1,12 +1,17 @@
-# tsr2_library(NAME <target> [QT] [LIBS ...])
+# tsr2_library(NAME <target> [LIBS ...])
 # Builds every .cpp of the calling folder (not its subfolders) into one static
-# library. A folder with no sources yet gives an INTERFACE library so that the
-# rest of the tree can already link against it.
+# library; the folder's libraries are its layer's dependencies (scripts/check_layers.py
+# holds the same table for the includes). Headers are listed too, so that moc sees
+# every Q_OBJECT class even in an incremental build that only re-globbed, and the
+# folder's .qrc files are compiled in. A folder with no sources yet gives an
+# INTERFACE library so that the rest of the tree can already link against it.
 function(tsr2_library)
   cmake_parse_arguments(ARG "" "NAME" "LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(_src)
-    add_library(${ARG_NAME} STATIC ${_src})
+    file(GLOB _more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    add_library(${ARG_NAME} STATIC ${_src} ${_more})
+    set_target_properties(${ARG_NAME} PROPERTIES AUTORCC ON)
     target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS})
   else()

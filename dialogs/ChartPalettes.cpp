@@ -1,6 +1,6 @@
 #include "dialogs/ChartPalettes.h"
 
-#include "app/WindowLook.h"
+#include "ui/WindowLook.h"
 #include "dialogs/ColourPreferencesPage.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 // Choosing one sets the 13 colour values; each colour can still be changed afterwards.
 #pragma once
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 
 #include <QString>
 #include <QWidget>

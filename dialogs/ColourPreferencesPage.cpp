@@ -1,6 +1,6 @@
 #include "dialogs/ColourPreferencesPage.h"
 
-#include "app/UiPrompts.h"
+#include "ui/UiPrompts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

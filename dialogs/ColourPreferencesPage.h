@@ -3,7 +3,7 @@
 // (whole palettes, say) can join it without touching the other pages.
 #pragma once
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 
 #include <QWidget>
 #include <array>

@@ -1,13 +1,13 @@
 #include "dialogs/OptimiserDialog.h"
 
-#include "app/HelpController.h"
+#include "ui/HelpController.h"
 
-#include "app/LandPolygons.h"
+#include "map/LandPolygons.h"
 
-#include "app/MapView.h"
-#include "app/OptimiserMapDrawing.h"
-#include "app/WindowPlacement.h"
-#include "app/core/Settings.h"
+#include "map/MapView.h"
+#include "map/OptimiserMapDrawing.h"
+#include "ui/WindowPlacement.h"
+#include "settings/Settings.h"
 #include "dialogs/ParameterSentence.h"
 #include "passage/Passage.h"
 

@@ -7,7 +7,7 @@
 // it is says so and leaves the passage alone.
 #pragma once
 
-#include "app/UiPrompts.h"
+#include "ui/UiPrompts.h"
 #include "dialogs/OptimiserRun.h"
 
 #include <QDialog>

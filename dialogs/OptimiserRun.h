@@ -5,7 +5,7 @@
 // of the next generation. Destroying the object stops a run and waits for it.
 #pragma once
 
-#include "app/OptimiserMapDrawing.h"
+#include "map/OptimiserMapDrawing.h"
 #include "climate/RouteOptimiser.h"
 #include "navigation/UnitSettings.h"
 #include "passage/PassageRecords.h"

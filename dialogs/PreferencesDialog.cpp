@@ -1,12 +1,11 @@
 #include "dialogs/PreferencesDialog.h"
 
-#include "app/HelpController.h"
-#include "app/MapSymbols.h"
-#include "app/UiPrompts.h"
-#include "app/core/SettingRanges.h"
-#include "app/MapModes.h"
-#include "app/MapNavigation.h"
-#include "app/WindowPlacement.h"
+#include "ui/HelpController.h"
+#include "map/MapSymbols.h"
+#include "ui/UiPrompts.h"
+#include "settings/MapSettings.h"
+#include "settings/SettingRanges.h"
+#include "ui/WindowPlacement.h"
 #include "dialogs/ChartPalettes.h"
 #include "dialogs/ColourPreferencesPage.h"
 

@@ -4,7 +4,7 @@
 // hands them to the settings record and the settings file.
 #pragma once
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 
 #include <QDialog>
 

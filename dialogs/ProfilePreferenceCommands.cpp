@@ -1,8 +1,8 @@
 #include "dialogs/ProfilePreferenceCommands.h"
 
-#include "app/MapModes.h"
-#include "app/UiPrompts.h"
-#include "app/core/Settings.h"
+#include "map/MapModes.h"
+#include "ui/UiPrompts.h"
+#include "settings/Settings.h"
 #include "dialogs/ChartPalettes.h"
 #include "dialogs/PreferencesDialog.h"
 #include "dialogs/VesselProfileDialog.h"

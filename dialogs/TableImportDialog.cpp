@@ -1,8 +1,8 @@
 #include "dialogs/TableImportDialog.h"
 
-#include "app/UiPrompts.h"
-#include "app/WindowPlacement.h"
-#include "app/core/Settings.h"
+#include "ui/UiPrompts.h"
+#include "ui/WindowPlacement.h"
+#include "settings/Settings.h"
 #include "passage/Passage.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "dialogs/VesselProfileFiles.h"
 
-#include "app/core/Folders.h"
-#include "passage/Encoding.h"
+#include "settings/Folders.h"
+#include "fileio/Encoding.h"
 #include "passage/Passage.h"
 #include "passage/PolarImport.h"
 

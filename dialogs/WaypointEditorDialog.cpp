@@ -1,15 +1,15 @@
 #include "dialogs/WaypointEditorDialog.h"
 
-#include "app/HelpController.h"
+#include "ui/HelpController.h"
 
-#include "app/UiPrompts.h"
-#include "app/WindowPlacement.h"
-#include "app/core/Folders.h"
-#include "app/core/Settings.h"
+#include "ui/UiPrompts.h"
+#include "ui/WindowPlacement.h"
+#include "settings/Folders.h"
+#include "settings/Settings.h"
 #include "climate/PassageSimulator.h"
 #include "interchange/ListTexts.h"
 #include "navigation/Geodesy.h"
-#include "passage/Encoding.h"
+#include "fileio/Encoding.h"
 #include "passage/Passage.h"
 #include "passage/WaypointTexts.h"
 

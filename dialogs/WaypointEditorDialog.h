@@ -4,7 +4,7 @@
 // All edits go to a working copy; the passage changes only on "Save and Exit".
 #pragma once
 
-#include "app/UiPrompts.h"
+#include "ui/UiPrompts.h"
 #include "dialogs/WaypointTableModel.h"
 #include "interchange/WaypointExport.h"
 #include "passage/PassageRecords.h"

@@ -1,8 +1,8 @@
 #include "gps/GpsController.h"
 
-#include "app/MapSymbols.h"
-#include "app/MapView.h"
-#include "app/core/Settings.h"
+#include "map/MapSymbols.h"
+#include "map/MapView.h"
+#include "settings/Settings.h"
 
 namespace tsr2 {
 

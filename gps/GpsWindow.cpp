@@ -1,9 +1,9 @@
 #include "gps/GpsWindow.h"
 
-#include "app/HelpController.h"
+#include "ui/HelpController.h"
 
-#include "app/core/SettingRanges.h"
-#include "app/core/Settings.h"
+#include "settings/SettingRanges.h"
+#include "settings/Settings.h"
 #include "gps/GpsDetector.h"
 #include "navigation/CoordText.h"
 #include "navigation/Units.h"

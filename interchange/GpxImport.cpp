@@ -1,7 +1,7 @@
 #include "interchange/GpxImport.h"
 
-#include "passage/Encoding.h"
-#include "passage/FileIO.h"
+#include "fileio/Encoding.h"
+#include "fileio/FileIO.h"
 #include "passage/Passage.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "interchange/GpxKmlExport.h"
 
-#include "passage/Encoding.h"
-#include "passage/FileIO.h"
+#include "fileio/Encoding.h"
+#include "fileio/FileIO.h"
 #include "passage/ValueRanges.h"
 
 #include <QBuffer>

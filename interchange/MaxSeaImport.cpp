@@ -1,6 +1,6 @@
 #include "interchange/MaxSeaImport.h"
 
-#include "passage/FileIO.h"
+#include "fileio/FileIO.h"
 
 #include <QFile>
 #include <QString>

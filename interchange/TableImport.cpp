@@ -1,6 +1,6 @@
 #include "interchange/TableImport.h"
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 #include "interchange/ListTexts.h"
 #include "passage/Passage.h"
 

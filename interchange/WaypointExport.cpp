@@ -1,9 +1,9 @@
 #include "interchange/WaypointExport.h"
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 #include "interchange/ListTexts.h"
-#include "passage/Encoding.h"
-#include "passage/FileIO.h"
+#include "fileio/Encoding.h"
+#include "fileio/FileIO.h"
 #include "passage/WaypointTexts.h"
 
 #include <QDir>

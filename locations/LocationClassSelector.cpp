@@ -1,9 +1,9 @@
 #include "locations/LocationClassSelector.h"
 
-#include "app/HelpController.h"
-#include "app/WindowPlacement.h"
+#include "ui/HelpController.h"
+#include "ui/WindowPlacement.h"
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 
 #include <QCheckBox>
 #include <QFrame>

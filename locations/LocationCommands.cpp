@@ -1,9 +1,9 @@
 #include "locations/LocationCommands.h"
 
-#include "app/MapModes.h"
-#include "app/UiPrompts.h"
-#include "app/core/Folders.h"
-#include "app/core/Settings.h"
+#include "map/MapModes.h"
+#include "ui/UiPrompts.h"
+#include "settings/Folders.h"
+#include "settings/Settings.h"
 #include "locations/LocationClassSelector.h"
 #include "locations/LocationEditorDialog.h"
 #include "locations/LocationsBrowser.h"

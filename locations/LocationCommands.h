@@ -3,7 +3,7 @@
 // of the previous generation's "loc.bin". The window only wires them.
 #pragma once
 
-#include "app/LocationLayers.h"
+#include "map/LocationLayers.h"
 #include "locations/store/Location.h"
 
 #include <QObject>

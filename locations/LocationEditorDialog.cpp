@@ -1,9 +1,9 @@
 #include "locations/LocationEditorDialog.h"
 
-#include "app/HelpController.h"
+#include "ui/HelpController.h"
 
-#include "app/UiPrompts.h"
-#include "app/WindowPlacement.h"
+#include "ui/UiPrompts.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "locations/LocationsBrowser.h"
 
-#include "app/HelpController.h"
+#include "ui/HelpController.h"
 
-#include "app/UiPrompts.h"
-#include "app/WindowPlacement.h"
-#include "app/core/Settings.h"
+#include "ui/UiPrompts.h"
+#include "ui/WindowPlacement.h"
+#include "settings/Settings.h"
 #include "locations/BandedHeader.h"
 #include "locations/LocationEditorDialog.h"
 #include "locations/store/LocationFile.h"

@@ -3,7 +3,7 @@
 // delete locations and add one to the active passage. Stays on top, not modal.
 #pragma once
 
-#include "app/UiPrompts.h"
+#include "ui/UiPrompts.h"
 #include "locations/LocationTableModel.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "navigation/MagVar.h"
 
-#include "navigation/SafeFiles.h"
+#include "fileio/SafeFiles.h"
 
 #include <cerrno>
 #include <charconv>

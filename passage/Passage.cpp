@@ -116,12 +116,12 @@ void PassageWorkspace::SetFileName(PassageData& passage, const std::string& file
     Notify(Ev(PassageChange::FileChanged, &passage, IndexOf(&passage)));
 }
 
-void PassageWorkspace::NotifyRecords(PassageData& p, PassageChange what, bool clearSelection, bool refresh)
+void PassageWorkspace::NotifyRecords(PassageData& p, PassageChange what, bool rearranged, bool refresh)
 {
     p.SyncCount();
     SetSaved(p, false);
     PassageEvent e = Ev(what, &p, IndexOf(&p));
-    e.clearSelection = clearSelection;
+    e.recordsRearranged = rearranged;
     e.resultsStale = true;
     e.refreshReport = refresh;
     Notify(e);

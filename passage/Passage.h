@@ -42,7 +42,8 @@ struct PassageEvent {
     int recordIndex = -1;
     double lat = 0, lon = 0;               // RecordAdded without a record
     std::string title;                     // RecordAdded: the point object's title
-    bool clearSelection = false;           // clear the map selection (delete, reverse)
+    bool recordsRearranged = false;        // records were deleted or their order changed (delete, reverse),
+                                           // so a record index taken before may name another record
     bool resultsStale = false;             // clear the results-current flag of the simulation
     bool refreshReport = false;            // run the instant-report refresh now
 };
@@ -153,7 +154,7 @@ private:
     int nextObserverId_ = 1;
 
     void Inform(const std::string& text);
-    void NotifyRecords(PassageData& p, PassageChange what, bool clearSelection, bool refresh);
+    void NotifyRecords(PassageData& p, PassageChange what, bool rearranged, bool refresh);
 };
 
 }  // namespace tsr2

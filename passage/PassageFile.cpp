@@ -1,7 +1,7 @@
 #include "passage/PassageFile.h"
 
-#include "passage/Encoding.h"
-#include "passage/FileIO.h"
+#include "fileio/Encoding.h"
+#include "fileio/FileIO.h"
 #include "passage/Passage.h"
 #include "passage/UserPrompts.h"
 #include "passage/ValueRanges.h"
@@ -571,7 +571,7 @@ bool SaveChosen(PassageWorkspace& ws, PassageCommandHost& host, const std::strin
 
 bool OpenPassageCommand(PassageWorkspace& ws, PassageCommandHost& host)
 {
-    host.LeaveAddMode();
+    host.CommandStarting();
     if (!ws.Prompts()) return false;
     FileDialogRequest q;
     q.title = "Open Passage";
@@ -596,7 +596,7 @@ bool SavePassageCommand(PassageWorkspace& ws, PassageCommandHost& host)
         if (prompts) prompts->Information(msg::NoPassagesToSave);
         return false;
     }
-    host.LeaveAddMode();
+    host.CommandStarting();
     const std::string ext = Upper(ExtensionOf(p->FileName));
     if (!p->FileName.empty() && ext == ".TR2") return WritePassageFile(ws, p->FileName);
     if (!prompts) return false;
@@ -620,7 +620,7 @@ bool SavePassageAsCommand(PassageWorkspace& ws, PassageCommandHost& host)
         if (prompts) prompts->Information(msg::NoPassagesToSave);
         return false;
     }
-    host.LeaveAddMode();
+    host.CommandStarting();
     if (!prompts) return false;
     const bool converted = Upper(ExtensionOf(p->FileName)) == ".PSG";
     const std::string proposed =
@@ -664,7 +664,7 @@ bool CloseWithQuestion(PassageWorkspace& ws, PassageCommandHost& host, int index
 
 bool ClosePassageCommand(PassageWorkspace& ws, PassageCommandHost& host)
 {
-    host.LeaveAddMode();
+    host.CommandStarting();
     if (ws.ActiveIndex() < 0) {
         if (ws.Prompts()) ws.Prompts()->Information(msg::NoPassageToClose);
         return false;
@@ -678,7 +678,7 @@ bool ClosePassageCommand(PassageWorkspace& ws, PassageCommandHost& host, int tab
 {
     if (!ws.Passage(tabIndex)) return false;
     if (tabIndex == ws.ActiveIndex()) return ClosePassageCommand(ws, host);
-    host.LeaveAddMode();
+    host.CommandStarting();
     const PassageData* shown = ws.Active();
     const bool closed = CloseWithQuestion(ws, host, tabIndex);
     if (const int back = ws.IndexOf(shown); back >= 0 && back != ws.ActiveIndex()) ws.ActivatePassage(back);

@@ -100,7 +100,9 @@ public:
     // The vessel profile editor's Save As run on the passage's profile without
     // showing the editor; true when the profile was saved (its FileName set).
     virtual bool SaveProfileAs(PassageData& passage) { return false; }
-    virtual void LeaveAddMode() {}
+    // Called as a command starts to act (after its own refusals), so that the window
+    // can first end what the user was in the middle of.
+    virtual void CommandStarting() {}
     // One-off refresh of the noon-position display after a close.
     virtual void ScheduleNoonRefresh() {}
 };

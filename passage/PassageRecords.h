@@ -1,7 +1,9 @@
 // Record types of the passage data: route points, vessel profiles and open passages.
 // Plain values, no Qt. Texts taken from files are kept as their single-byte
-// (Windows-1252) bytes; see passage/Encoding.h to show them.
+// (Windows-1252) bytes; see fileio/Encoding.h to show them.
 #pragma once
+
+#include "fileio/Float80.h"
 
 #include <array>
 #include <cstdint>
@@ -12,16 +14,6 @@ namespace tsr2 {
 
 // Date-time: days since 1899-12-30, the time of day as the fraction.
 using SerialDateTime = double;
-
-// An 80-bit x87 extended float kept as its 10 raw bytes (little-endian), so that
-// values read from a file are written back bit for bit.
-struct Float80 {
-    std::array<std::uint8_t, 10> bytes{};
-
-    static Float80 FromDouble(double value);
-    double ToDouble() const;
-    bool operator==(const Float80&) const = default;
-};
 
 // Date/time classes of a route point (PassagePoint::DateType).
 constexpr std::int16_t DT_None = 0;

@@ -1,7 +1,7 @@
 #include "passage/PolarImport.h"
 
-#include "passage/Encoding.h"
-#include "passage/FileIO.h"
+#include "fileio/Encoding.h"
+#include "fileio/FileIO.h"
 #include "passage/VesselProfile.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "passage/VesselProfile.h"
 
-#include "passage/FileIO.h"
+#include "fileio/FileIO.h"
 #include "passage/UserPrompts.h"
 #include "passage/ValueRanges.h"
 

@@ -1,12 +1,12 @@
 #include "reports/InstantReportWindow.h"
 
-#include "app/core/SimulationSettings.h"
+#include "settings/SimulationSettings.h"
 
-#include "app/UiPrompts.h"
-#include "app/WindowPlacement.h"
-#include "app/core/Settings.h"
 #include "climate/CycloneClimatology.h"
 #include "passage/Passage.h"
+#include "settings/Settings.h"
+#include "ui/UiPrompts.h"
+#include "ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 // legend bar of the quantity the map colours the track by.
 #pragma once
 
-#include "app/UiPrompts.h"
+#include "ui/UiPrompts.h"
 #include "climate/InstantReport.h"
 
 #include <QColor>

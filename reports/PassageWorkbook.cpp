@@ -2,7 +2,7 @@
 
 #include "climate/PointOfSail.h"
 #include "navigation/Units.h"
-#include "passage/FileIO.h"
+#include "fileio/FileIO.h"
 #include "reports/LegFigures.h"
 
 #include <xlsxwriter.h>

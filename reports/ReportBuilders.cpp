@@ -6,7 +6,7 @@
 #include "navigation/CoordText.h"
 #include "navigation/Geodesy.h"
 #include "navigation/Units.h"
-#include "passage/Encoding.h"
+#include "fileio/Encoding.h"
 #include "reports/LegFigures.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "reports/ReportCommands.h"
 
-#include "app/UiPrompts.h"
-#include "app/core/Folders.h"
-#include "app/core/Settings.h"
+#include "ui/UiPrompts.h"
+#include "settings/Folders.h"
+#include "settings/Settings.h"
 #include "climate/PassageSimulator.h"
 #include "interchange/WaypointExport.h"
 #include "passage/Passage.h"

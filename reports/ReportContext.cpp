@@ -1,6 +1,6 @@
 #include "reports/ReportContext.h"
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 
 #include <QBuffer>
 #include <QDate>

@@ -1,11 +1,11 @@
 #include "reports/ReportWindow.h"
 
-#include "app/HelpController.h"
+#include "ui/HelpController.h"
 
-#include "app/UiPrompts.h"
-#include "app/WindowPlacement.h"
-#include "app/core/Folders.h"
-#include "app/core/Settings.h"
+#include "ui/UiPrompts.h"
+#include "ui/WindowPlacement.h"
+#include "settings/Folders.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QCloseEvent>

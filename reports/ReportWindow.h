@@ -4,7 +4,7 @@
 // paged HTML, paged DHTML, RTF or PDF.
 #pragma once
 
-#include "app/UiPrompts.h"
+#include "ui/UiPrompts.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportWriters.h"

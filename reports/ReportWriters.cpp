@@ -1,6 +1,6 @@
 #include "reports/ReportWriters.h"
 
-#include "passage/FileIO.h"
+#include "fileio/FileIO.h"
 #include "reports/ReportLayout.h"
 
 #include <QByteArray>

@@ -2,10 +2,12 @@
 # Installs what is missing, builds, and runs every test through CTest twice: on the
 # Release build, then on a build with AddressSanitizer and UndefinedBehaviorSanitizer
 # (./build-asan, or $TSR2_ASAN_BUILD_DIR), where any sanitizer report fails its test.
-# TSR2_SKIP_SANITIZED=1 runs the Release pass only.
+# TSR2_SKIP_SANITIZED=1 runs the Release pass only. Before anything is built, every
+# #include is checked against the folders' layering (scripts/check_layers.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+python3 scripts/check_layers.py
 bash scripts/build.sh
 ctest --test-dir "${TSR2_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --timeout 600
 if [[ "${TSR2_SKIP_SANITIZED:-0}" != 1 ]]; then

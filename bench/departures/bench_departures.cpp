@@ -1,7 +1,7 @@
 // Departure sweeps and the land check: 365 departures of the longest sample passage
 // (one and two threads), and a whole sample passage checked against the coast, with
 // the index built once (as the window keeps it) and the loading measured on its own.
-#include "app/LandPolygons.h"
+#include "map/LandPolygons.h"
 #include "climate/DepartureSweep.h"
 #include "climate/LandCheck.h"
 #include "navigation/Geodesy.h"

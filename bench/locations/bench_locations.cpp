@@ -1,10 +1,10 @@
 // The locations database at start-up and in the browser: loading the shipped file,
 // building the map's layers from it (every type shown), drawing them, and one
 // search-as-you-type step of the browser's filter over the whole database.
-#include "app/LocationLayers.h"
-#include "app/MapModes.h"
-#include "app/MapView.h"
-#include "app/UiPrompts.h"
+#include "map/LocationLayers.h"
+#include "map/MapModes.h"
+#include "map/MapView.h"
+#include "ui/UiPrompts.h"
 #include "locations/LocationCommands.h"
 #include "locations/LocationTableModel.h"
 #include "locations/store/LocationFile.h"

@@ -1,8 +1,8 @@
 // Full redraws of the world map: whole globe in each projection, a zoomed-in
 // view with detail tiles, and the textured globe. Each iteration moves the view
 // a little so the land is projected and drawn again (no cached picture reused).
-#include "app/MapModes.h"
-#include "app/MapView.h"
+#include "map/MapModes.h"
+#include "map/MapView.h"
 #include "locations/store/LocationFile.h"
 #include "locations/store/LocationQuery.h"
 #include "passage/Passage.h"

@@ -3,11 +3,11 @@
 // the overlay allows, and one cursor read-out (cell, roses, magnetic variation, texts).
 #include "app/CursorReadout.h"
 #include "app/MainWindow.h"
-#include "app/MapModes.h"
-#include "app/MapView.h"
-#include "app/ThematicMap.h"
-#include "app/WeatherOverlays.h"
-#include "app/core/Settings.h"
+#include "map/MapModes.h"
+#include "map/MapView.h"
+#include "map/ThematicMap.h"
+#include "map/WeatherOverlays.h"
+#include "settings/Settings.h"
 #include "passage/Passage.h"
 
 #include <QLabel>

@@ -4,14 +4,14 @@
 // the window's thread measures how long the event loop is ever kept from running:
 // "longest_stall_ms" is the longest gap between two of its ticks beyond its own period.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
-#include "app/MapView.h"
-#include "app/UiPrompts.h"
+#include "map/MapView.h"
+#include "ui/UiPrompts.h"
 #include "dialogs/OptimiserDialog.h"
 #include "dialogs/ParameterSentence.h"
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"
 
-#include "app/OptimiserMapDrawing.h"
+#include "map/OptimiserMapDrawing.h"
 
 #include <QApplication>
 #include <QPainter>

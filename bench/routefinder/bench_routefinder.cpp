@@ -2,7 +2,7 @@
 // resolution) and Panama to the Marquesas, each beside the great-circle simulation of
 // the same passage (what routing costs is the ratio), and a 52-week routed departure
 // sweep on two threads. The peak resident memory of the process is reported with each.
-#include "app/LandPolygons.h"
+#include "map/LandPolygons.h"
 #include "climate/RouteDepartures.h"
 #include "climate/RouteFinder.h"
 #include "passage/PassageFile.h"

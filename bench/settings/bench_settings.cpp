@@ -1,6 +1,6 @@
 // The settings store reads and writes through a checked private copy of the file;
 // what one read, one write and the start-up record cost with a full settings file.
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 
 #include <benchmark/benchmark.h>
 

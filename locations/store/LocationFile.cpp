@@ -1,6 +1,6 @@
 #include "locations/store/LocationFile.h"
 
-#include "passage/FileIO.h"
+#include "fileio/FileIO.h"
 
 #include <cerrno>
 #include <cstdio>

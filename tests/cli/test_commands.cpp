@@ -1,4 +1,4 @@
-#include "passage/FileIO.h"
+#include "fileio/FileIO.h"
 #include "tests/support/RunTsr2.h"
 
 #include <gtest/gtest.h>

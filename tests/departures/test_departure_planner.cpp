@@ -1,14 +1,14 @@
 // The departure planner window: a sweep fills the best-departures table in the order of
 // the chosen criterion, and "Set Departure" hands the chosen date to the passage.
-#include "app/MapView.h"
 #include "app/PlanningCommands.h"
-#include "app/UiPrompts.h"
-#include "reports/InstantReportWindow.h"
-#include "app/core/Folders.h"
 #include "climate/CycloneClimatology.h"
 #include "dialogs/DeparturePlannerDialog.h"
+#include "map/MapView.h"
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"
+#include "reports/InstantReportWindow.h"
+#include "settings/Folders.h"
+#include "ui/UiPrompts.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The land check on the shipped 1:10m coastline: open water is clear, islands and
 // isthmuses are crossed, a leg that only grazes the generalised coast is not, and the
 // date line is no obstacle.
-#include "app/LandPolygons.h"
+#include "map/LandPolygons.h"
 #include "climate/LandCheck.h"
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"

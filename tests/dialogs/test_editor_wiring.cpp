@@ -2,10 +2,10 @@
 // the window does after them (pointer mode, colours of both globes, weather panel,
 // results out of date).
 #include "app/MainWindow.h"
-#include "app/MapModes.h"
-#include "app/MapView.h"
-#include "app/UiPrompts.h"
-#include "app/core/Settings.h"
+#include "map/MapModes.h"
+#include "map/MapView.h"
+#include "ui/UiPrompts.h"
+#include "settings/Settings.h"
 #include "climate/PassageSimulator.h"
 #include "dialogs/ColourPreferencesPage.h"
 #include "dialogs/PreferencesDialog.h"

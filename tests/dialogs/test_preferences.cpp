@@ -1,8 +1,8 @@
 // The preferences dialog: every value written through the settings store and read back,
 // Cancel, the location class working table, the report order, the dependent controls,
 // the remembered page and what the command does afterwards.
-#include "app/UiPrompts.h"
-#include "app/core/Settings.h"
+#include "ui/UiPrompts.h"
+#include "settings/Settings.h"
 #include "dialogs/ColourPreferencesPage.h"
 #include "dialogs/PreferencesDialog.h"
 #include "dialogs/ProfilePreferenceCommands.h"

@@ -1,15 +1,15 @@
 // The vessel profile editor's flows with scripted answers: showing, the number boxes
 // and their bounds, New / Open / Save / Save As, the closing question, the saved
 // mark, "Set as Default", dragging a point, the layouts and polar import.
-#include "app/UiPrompts.h"
-#include "app/core/Folders.h"
-#include "app/core/Settings.h"
+#include "ui/UiPrompts.h"
+#include "settings/Folders.h"
+#include "settings/Settings.h"
 #include "dialogs/ProfilePreferenceCommands.h"
 #include "dialogs/SpeedGraph.h"
 #include "dialogs/VesselProfileDialog.h"
 #include "dialogs/VesselProfileFiles.h"
 #include "navigation/Units.h"
-#include "passage/FileIO.h"
+#include "fileio/FileIO.h"
 #include "passage/Passage.h"
 #include "passage/PolarImport.h"
 #include "passage/VesselProfile.h"

@@ -1,6 +1,6 @@
 // The shared checks every reader and saver goes through: what a path names, refusing
 // what is not a regular file, following links, keeping permissions.
-#include "navigation/SafeFiles.h"
+#include "fileio/SafeFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Map layer files: parse, write back, parse again.
-#include "app/MapLayerFile.h"
+#include "map/MapLayerFile.h"
 #include <cstdlib>
 using namespace tsr2;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* d, size_t n) {

@@ -1,8 +1,8 @@
 // A settings file of any bytes read through the settings store as the program reads
 // it: the start-up record, every known value through the typed readers, the list of
 // stored values and each of them by name, and the simulation inputs taken from them.
-#include "app/core/Settings.h"
-#include "app/core/SimulationSettings.h"
+#include "settings/Settings.h"
+#include "settings/SimulationSettings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

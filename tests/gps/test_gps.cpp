@@ -1,8 +1,8 @@
 // The GPS receiver, its sources and its window, with real peers and a recorded log of
 // a short passage off Plymouth (RMC, GGA, GSA, GSV and GLL once a second, with a wrong
 // checksum, a sentence cut short and a line of garbage among them).
-#include "app/MapView.h"
-#include "app/core/Settings.h"
+#include "map/MapView.h"
+#include "settings/Settings.h"
 #include "gps/GpsController.h"
 #include "gps/GpsDetector.h"
 #include "gps/GpsReceiver.h"

@@ -2,10 +2,10 @@
 // context number opens a page that exists (and the index's context identifiers agree),
 // every link and picture of every page resolves, the pop-up texts name real controls,
 // and the help window shows topics, its index and finds words.
-#include "app/HelpController.h"
-#include "app/HelpWindow.h"
-#include "app/UiPrompts.h"
-#include "app/core/Settings.h"
+#include "ui/HelpController.h"
+#include "ui/HelpWindow.h"
+#include "ui/UiPrompts.h"
+#include "settings/Settings.h"
 #include "dialogs/PreferencesDialog.h"
 #include "dialogs/VesselProfileDialog.h"
 #include "passage/Passage.h"

@@ -2,7 +2,7 @@
 // only: another display, another runtime folder or another platform has a channel of
 // its own. The start that hands over says so on the terminal.
 #include "app/SingleInstance.h"
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 
 #include <QProcess>
 #include <QSignalSpy>

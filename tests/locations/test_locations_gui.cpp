@@ -2,12 +2,12 @@
 // browser's add/edit/delete/insert flows, the class selector, the map's location
 // commands and layers, and the legacy import, all with scripted answers.
 #include "app/FirstRun.h"
-#include "app/LocationLayers.h"
+#include "map/LocationLayers.h"
 #include "app/MainWindow.h"
-#include "app/MapModes.h"
-#include "app/MapView.h"
-#include "app/UiPrompts.h"
-#include "app/core/Settings.h"
+#include "map/MapModes.h"
+#include "map/MapView.h"
+#include "ui/UiPrompts.h"
+#include "settings/Settings.h"
 #include "locations/LocationClassSelector.h"
 #include "locations/LocationCommands.h"
 #include "locations/LocationEditorDialog.h"

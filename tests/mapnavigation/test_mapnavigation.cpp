@@ -1,6 +1,6 @@
 // Wheel zoom about the pointer and fitting the view to a passage, in all three projections.
-#include "app/MapNavigation.h"
-#include "app/MapView.h"
+#include "map/MapNavigation.h"
+#include "map/MapView.h"
 #include "passage/PassageRecords.h"
 
 #include <QApplication>

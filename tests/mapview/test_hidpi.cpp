@@ -1,6 +1,6 @@
 // The map on a high-DPI screen: the picture is drawn at the screen's pixel ratio
 // rather than drawn at 1x and scaled up. Runs with a scale factor of 2.
-#include "app/MapView.h"
+#include "map/MapView.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,10 +2,10 @@
 // of the grid, the lower-ranked ones are left out (larger port first, then larger
 // population) while every symbol is still drawn. Checked in the drawn picture, by the
 // colours the label styles give each kind of place.
-#include "app/LocationLayers.h"
-#include "app/MapModes.h"
-#include "app/MapTitlePlacement.h"
-#include "app/MapView.h"
+#include "map/LocationLayers.h"
+#include "map/MapModes.h"
+#include "map/MapTitlePlacement.h"
+#include "map/MapView.h"
 #include "locations/store/Location.h"
 #include "locations/store/LocationQuery.h"
 #include "passage/Passage.h"

@@ -1,10 +1,10 @@
 // The map widget and its controller: projections, detail tiles, layer files,
 // mouse editing of passages, the colour-coded track and the noon-position layer.
-#include "app/MapLayerFile.h"
-#include "app/MapModes.h"
-#include "app/MapOutline.h"
-#include "app/MapView.h"
-#include "app/PassageLayers.h"
+#include "map/MapLayerFile.h"
+#include "map/MapModes.h"
+#include "map/MapOutline.h"
+#include "map/MapView.h"
+#include "map/PassageLayers.h"
 #include "passage/Passage.h"
 
 #include <QFile>

@@ -3,11 +3,11 @@
 // simulation of the passage afterwards. The band world of the engine's tests: fast north
 // of 1 N, smooth south of it; the leg runs along the equator.
 #include "app/MainWindow.h"
-#include "app/MapView.h"
-#include "app/PassageLayers.h"
-#include "app/OptimiserMapDrawing.h"
-#include "app/UiPrompts.h"
-#include "app/core/Settings.h"
+#include "map/MapView.h"
+#include "map/PassageLayers.h"
+#include "map/OptimiserMapDrawing.h"
+#include "ui/UiPrompts.h"
+#include "settings/Settings.h"
 #include "dialogs/OptimiserDialog.h"
 #include "dialogs/ParameterSentence.h"
 #include "passage/Passage.h"

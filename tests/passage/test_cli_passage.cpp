@@ -1,4 +1,4 @@
-#include "passage/FileIO.h"
+#include "fileio/FileIO.h"
 #include "passage/UserPrompts.h"
 #include "passage/PassageFile.h"
 #include "passage/VesselProfile.h"

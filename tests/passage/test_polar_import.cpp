@@ -1,6 +1,6 @@
 // Polar import: hand-made polar files in the common forms against speeds worked out
 // by hand, the refusals of bad input, and the command.
-#include "passage/FileIO.h"
+#include "fileio/FileIO.h"
 #include "passage/PolarImport.h"
 #include "passage/VesselProfile.h"
 #include "tests/passage/TestFiles.h"

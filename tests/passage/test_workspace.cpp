@@ -155,7 +155,7 @@ TEST_F(Workspace, DeleteWaypoint)
         EXPECT_EQ(prompts.LastText(), c.message) << c.what;
         EXPECT_EQ(Active().Count, static_cast<int>(c.numbers.size())) << c.what;
         if (c.deleted) {
-            EXPECT_TRUE(events.back().clearSelection) << c.what;
+            EXPECT_TRUE(events.back().recordsRearranged) << c.what;
             EXPECT_FALSE(Active().Saved) << c.what;
         }
     }

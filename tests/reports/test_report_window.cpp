@@ -2,9 +2,9 @@
 // build on showing, paging, saving through the scripted save dialog, and the workbook
 // opened through a stand-in opener so that nothing is launched.
 #include "app/MainWindow.h"
-#include "app/UiPrompts.h"
-#include "app/core/Folders.h"
-#include "app/core/Settings.h"
+#include "ui/UiPrompts.h"
+#include "settings/Folders.h"
+#include "settings/Settings.h"
 #include "climate/PilotChart.h"
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"

@@ -2,7 +2,7 @@
 // start, destination, departure and profile, in date mode and in several months; the
 // route sailed again by the simulation from the passage file it makes; never slower
 // than the great circle, never over land; round Cape Horn; no way through Panama.
-#include "app/LandPolygons.h"
+#include "map/LandPolygons.h"
 #include "climate/LandCheck.h"
 #include "climate/RouteFinder.h"
 #include "navigation/Geodesy.h"

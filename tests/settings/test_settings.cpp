@@ -1,5 +1,5 @@
-#include "app/core/Folders.h"
-#include "app/core/Settings.h"
+#include "settings/Folders.h"
+#include "settings/Settings.h"
 #include "passage/Passage.h"
 #include "tests/support/RunTsr2.h"
 

@@ -1,6 +1,6 @@
 // tsr2 simulate as a script sees it: output, settings and exit codes, on synthetic
 // pilot charts in a folder of its own.
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 #include "passage/PassageFile.h"
 #include "passage/VesselProfile.h"
 #include "tests/simulation/ChartFixture.h"

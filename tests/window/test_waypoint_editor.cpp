@@ -4,9 +4,9 @@
 // main window's commands that open them.
 #include "app/ExchangeCommands.h"
 #include "app/MainWindow.h"
-#include "app/UiPrompts.h"
+#include "ui/UiPrompts.h"
 #include "app/WaypointCommands.h"
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 #include "climate/PassageSimulator.h"
 #include "dialogs/TableImportDialog.h"
 #include "dialogs/WaypointEditorDialog.h"

@@ -4,13 +4,13 @@
 // and a place off the screen is brought back onto it. The windows are opened and closed
 // with their keys, as a user does.
 #include "app/MainWindow.h"
-#include "app/MapModes.h"
-#include "app/MapView.h"
-#include "app/PassageLayers.h"
-#include "app/UiPrompts.h"
-#include "app/WindowPlacement.h"
-#include "app/core/Folders.h"
-#include "app/core/Settings.h"
+#include "map/MapModes.h"
+#include "map/MapView.h"
+#include "map/PassageLayers.h"
+#include "ui/UiPrompts.h"
+#include "ui/WindowPlacement.h"
+#include "settings/Folders.h"
+#include "settings/Settings.h"
 #include "dialogs/PreferencesDialog.h"
 #include "dialogs/ProfilePreferenceCommands.h"
 

@@ -4,7 +4,7 @@
 //   Maps/thematic.lyr  one square per 1-degree cell
 //   Maps/earthm.bmp    the surface texture
 // Usage: tsr2_maplayers SOURCE_DIR OUTPUT_DIR
-#include "app/MapLayerFile.h"
+#include "map/MapLayerFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Builds the shipped passages: NoName.VP and "Sample Passages/" from the readable
 // *.passage sources, written with the program's own file writers.
 //   tsr2_samplepassages SOURCE_DIR SHARE_DIR
-#include "passage/Encoding.h"
+#include "fileio/Encoding.h"
 #include "passage/PassageRecords.h"
 #include "passage/PassageFile.h"
 #include "passage/VesselProfile.h"
