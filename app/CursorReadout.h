@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window reports about the point under the cursor on every mouse
 // move over the world map: position and magnetic variation in the status bar, the
 // pilot chart cell's climatology in the weather panel (rose pictures or vector

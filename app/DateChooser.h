@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Choose a Date...": the magnetic variation date, opened from the status bar.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files dropped on the main window: passages (.TR2, .PSG) are opened, route files from
 // other programs (.gpx, MaxSea .wpt) imported as new passages, and a vessel profile
 // (.VP) is loaded into the active passage. The work itself is done by the same

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Route exchange commands of the main window: File > Export Passage As... > GPX / KML
 // and File > Import Passage From... > Table / MaxSea WPT File / GPX. The writers and the reader
 // live in interchange/; this is the dialog flow around them.

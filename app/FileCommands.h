@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The passage file commands of the main window: New, Open, Save, Save As, Close,
 // the exit check and the recent-files list. The flows themselves live with the
 // passage files; this is what the window supplies to them.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first run of the program for a user: the user's folders and the copies of
 // the sample passages and the locations database.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rest of the program as the map sees it: the simulation of the active
 // passage, the instant report's colouring choice and the message boxes.
 #pragma once

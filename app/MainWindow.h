@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window (MainWindow): the workspace with the world map, the overview globe
 // and weather panel, the passage tab strip, the menus, tool bars and status bar.
 // The commands live in their controllers; this class builds the window and wires them.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's actions, menus and tool bars (see MainWindow.cpp for the rest).
 #include "app/MainWindow.h"
 

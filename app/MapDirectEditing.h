@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing a passage straight on the map, beside the modes of MapModes: a waypoint of the
 // passage in view is dragged by the mouse without a modifier (Ctrl-drag stays as it
 // is), Escape during the drag puts it back; a right click on the open map offers

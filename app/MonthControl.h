@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The month list of the bottom tool bar: which month's pilot chart data is used.
 #pragma once
 

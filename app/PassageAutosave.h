@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Autosaves of passages with unsaved changes, so that a crash loses little work.
 //
 // Each modified passage is written to a file of its own in this window's folder below

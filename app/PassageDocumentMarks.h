@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows of unsaved work and of many open passages: the window title
 // names the active passage's file and carries the modified mark ("[*]" with
 // setWindowModified), each tab shows a modified mark and a close button, and a menu

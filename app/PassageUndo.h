@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo for every change to a passage: one undo stack per open passage (the
 // active one is the group's active stack, so Edit > Undo always acts on the passage
 // in view). Changes are recorded as they are announced by the workspace, whoever made

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The planning commands of the Tools menu: the departure planner and the land check
 // of the active passage. Kept out of the main window so that they can be tested alone.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running window per user and desktop session: the first start listens on a local
 // socket, a later start in the same session hands its passage file to it and ends. A
 // start on another display (or another user's session) has a channel of its own and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Edit > Waypoint List (and the map's "Edit Waypoint"): opens the waypoint editor on
 // the active passage, with the program's simulation for its predicted noon positions.
 #pragma once

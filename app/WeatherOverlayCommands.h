@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The weather overlay commands of the main window: the Weather Overlays button and
 // its parameter menu (the thematic map with its legend and progress window), the
 // month change that rebuilds it, and the wind and current rose buttons whose

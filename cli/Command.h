@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Headless subcommands of tsr2: registry and a small argument parser shared by all of them.
 #pragma once
 

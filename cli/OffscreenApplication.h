@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object of the commands that draw (map images, reports): offscreen,
 // and quiet. Without a desktop session there is no XDG_RUNTIME_DIR, and Qt would say
 // so on the error stream of every such command; they get a private one instead,

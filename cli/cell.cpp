@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 cell LAT LON: the pilot chart cell of a position and month, as the
 // read-out panel and the simulation see it.
 #include "settings/Folders.h"

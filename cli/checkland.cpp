@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 check-land PASSAGE: does any leg of the passage cross land?
 #include "map/LandPolygons.h"
 #include "settings/Folders.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 course: great-circle and rhumb-line course and distance between two positions.
 #include "cli/Command.h"
 #include "navigation/CoordText.h"

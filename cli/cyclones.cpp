@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 cyclones: the tropical cyclone climatology and best tracks from the command line:
 // how often storms pass near a place (per month, or the storms of one month), and the
 // tracks of a month for drawing (GeoJSON).

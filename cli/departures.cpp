@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 departures PASSAGE: the passage sailed departing on every day (or every Nth
 // day) of a span, one row per departure, and the best departures by a criterion.
 #include "map/LandPolygons.h"

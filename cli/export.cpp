@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 export gpx|kml PASSAGE OUT: a passage file as a GPX route or a KML document.
 #include "cli/Command.h"
 #include "cli/PassageInput.h"

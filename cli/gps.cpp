@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 gps: reads a GPS receiver (serial NMEA, gpsd, or NMEA over TCP/UDP) and prints
 // the fixes it sends, for checking a set-up without the window; --detect looks for a
 // receiver on the serial ports.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 import maxsea|gpx|table FILE OUT.tr2: another program's route as a new passage file.
 #include "cli/Command.h"
 #include "cli/PassageInput.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 locations: the locations database from the command line (list, find, show, near).
 #include "settings/Folders.h"
 #include "cli/Command.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 magvar: magnetic variation, inclination and total intensity at a position and date.
 #include "settings/Folders.h"
 #include "cli/Command.h"

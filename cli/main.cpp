@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2: with no argument or a passage file it opens the main window; with a
 // subcommand it works headless (see `tsr2 --help`).
 #include "app/Gui.h"

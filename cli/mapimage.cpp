@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 map-image: draws the world map offscreen into a PNG, JPEG, SVG or BMP file.
 #include "map/MapImageExport.h"
 #include "map/MapModes.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 optimise PASSAGE --leg N: runs the route optimiser on one leg of a passage, prints
 // the unoptimised and the optimised values and the new waypoints, and with --out writes
 // the passage with the new waypoints inserted.

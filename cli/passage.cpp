@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 passage show FILE [--json] | convert OLD NEW.TR2: passage files without the window.
 #include "settings/Folders.h"
 #include "cli/Command.h"

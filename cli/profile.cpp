@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 profile show FILE.VP [--json] | new [options] OUT.VP | import-polar POLAR OUT.VP:
 // vessel profile files.
 #include "cli/Command.h"

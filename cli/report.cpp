@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 report KIND PASSAGE OUT and tsr2 workbook PASSAGE OUT.xlsx: the printed reports
 // and the passage workbook, made headless. The passage is simulated with the user's
 // settings first, as the window does before every report.

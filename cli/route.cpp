@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 route: the fastest route through the pilot charts from a start to a destination
 // (or from a passage's first waypoint to its last), for a vessel and a departure date or
 // a month, round land and within the limits given.

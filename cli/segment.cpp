@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 segment: the route point list the simulation sails, after great-circle stepping
 // and splitting at whole-degree parallels and meridians.
 #include "cli/Command.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 settings show | get NAME | set NAME VALUE | delete NAME: the settings store.
 #include "settings/SettingRanges.h"
 #include "settings/Settings.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 simulate PASSAGE: sails a passage through the pilot charts with its vessel
 // profile and the user's settings, and prints the instant report, optionally the
 // legs and the predicted noon positions.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 waypoints export PASSAGE OUT: the waypoint list as delimited text or a workbook.
 #include "cli/Command.h"
 #include "cli/PassageInput.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a 1-degree cell's current rose comes from. Beside each 1-degree chart file
 // "01MM.pch" lies "01MM.current-origin": one byte per record, in record order
 // (0 no current data, 1 measured, 4 derived: the wind-driven drift put where every

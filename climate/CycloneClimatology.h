@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tropical cyclone climatology: for each 1-degree cell and month, the chance in a year
 // that a tropical cyclone centre passes within 150 NM of the cell's centre during that
 // month, the same at hurricane strength, and the number of storms behind it. Counted

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Little-endian reading and writing of the two tropical cyclone files, shared by their
 // readers and by the builder that writes them.
 #pragma once

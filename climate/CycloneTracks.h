@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tropical cyclone best tracks: every storm of six basins since 1968 as six-hourly
 // points (time, position, wind, state), the program's compact file of them
 // ("<program folder>/Tropical Cyclones/tracks.bin", built by tools/cyclones from

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Departure planning: the same passage sailed departing on every day (or every Nth
 // day) of a span, in date mode, and what each departure meets on the way. Each
 // departure is an ordinary simulation of a copy of the passage whose first waypoint

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instant report's figures: the fifteen summary values of a simulated passage,
 // computed from the simulation's point list and formatted in the user's units. The
 // window that shows them (and the map that colours the track by one of them) use the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Does a passage cross land? The route is checked as the simulation sails it (great-
 // circle steps at the passage's accuracy, rhumb lines between them), against land
 // polygons held in a grid of their edges, so a whole passage is checked in well

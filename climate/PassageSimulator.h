@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Passage simulation: sails a passage's route through the monthly pilot charts,
 // segment by segment, and keeps the per-segment results in one point list that the
 // instant report, the reports, the map's noon positions and the optimiser read.

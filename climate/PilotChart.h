@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pilot chart data: the monthly 1-degree and 5-degree climatology grids, one
 // cell lookup at a time, and the rules that condense a cell's roses into one
 // representative direction and speed.

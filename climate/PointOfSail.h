@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The points of sail, by the angle between where the wind comes from and the course.
 // One rule for the whole program: the simulation adds the longer way of beating on the
 // first of them, and the reports, the workbook, the departure planner and

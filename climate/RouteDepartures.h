@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When and which way together: a passage's departures over a span, each sailed twice,
 // along the passage as laid and along the route found for that date from its first
 // waypoint to its last, so that the best departure and the way to go come out of one

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Route finder: the fastest route from a start to a destination (through fixed via
 // points) for one vessel and one departure, through the monthly pilot charts and round
 // land. The answer is the best route on average over the years the charts summarise.

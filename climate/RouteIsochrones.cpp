@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Isochrones of the route finder: lines of equal time traced over the search lattice
 // (marching squares), and their GeoJSON text.
 #include "climate/RouteLattice.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The route finder's search lattice: positions laid out in a frame turned so that the
 // great circle from a start to a destination is its equator (x along it, y across it,
 // both angles in radians), and the times the search gives its nodes. Shared by the

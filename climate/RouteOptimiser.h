@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Route optimiser: a genetic algorithm that improves one leg A -> B by inserting n new
 // waypoints. Every candidate route A, P1 .. Pn, B is sailed with the passage simulation
 // and condensed into one score from two chosen quantities (each minimised or maximised,

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tsr2_library(NAME <target> [LIBS ...])
 # Builds every .cpp of the calling folder (not its subfolders) into one static
 # library; the folder's libraries are its layer's dependencies (scripts/check_layers.py

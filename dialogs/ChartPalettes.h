@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole sets of map colours: "Classic" (the program's own colours, the default),
 // "Chart" (pale blue sea, buff land, dark coastline and haloed labels, as on a paper
 // or plotter chart) and "Night" (dark and red, to keep night vision at the chart table:

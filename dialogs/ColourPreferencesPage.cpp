@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/ColourPreferencesPage.h"
 
 #include "ui/UiPrompts.h"

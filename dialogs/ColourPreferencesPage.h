@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Colors" page of the preferences: one swatch per map colour, each opening the
 // colour dialog. Kept apart from the rest of the dialog so further colour choices
 // (whole palettes, say) can join it without touching the other pages.

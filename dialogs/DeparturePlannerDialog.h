@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Departure Planner": the active passage sailed departing on every day (or every
 // Nth day) of a span, a chart of the chosen figures against the departure date, and
 // the best departures by a criterion. Choosing a date and "Set Departure" gives the

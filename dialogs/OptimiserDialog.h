@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The route optimiser's dialog ("Route Optimization"): the parameter sentence (the leg,
 // the two quantities and their directions, the new waypoints, routes and iterations), the
 // slider between the two quantities, the figures of the leg as it is and of the best route

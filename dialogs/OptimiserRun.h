@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One run of the route optimiser off the user-interface thread. The engine runs on a
 // thread of its own (and sails each generation on helper threads); what it tells the
 // dialog reaches the dialog's thread as queued calls, so the window stays responsive.

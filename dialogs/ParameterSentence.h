@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sentence with choice links: plain text with named links that show their current value
 // ("?" while unset); clicking a link offers its choices in a menu. The owner reads and
 // writes values by name and is told of every value the user picks.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences dialog: great-circle accuracy, map colours, the style of each
 // location class, the wind and current methods, the order of the instant report's
 // items, the pilot chart resolution, the display units and the mouse wheel's zoom step. It edits copies; only OK

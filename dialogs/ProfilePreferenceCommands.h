@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's vessel profile and preferences commands: each leaves
 // waypoint-adding mode, runs its dialog modally and then brings the rest of the
 // program up to date (results out of date, re-simulation, map colours and styles).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speed graph of the vessel profile editor: one curve per wind angle of the speed
 // table over the Beaufort forces 0..12, the selected curve drawn wide and reshaped
 // point by point with the mouse.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Import Passage From Table": a grid into which the user pastes rows copied from a
 // spreadsheet (decimal degrees or degrees and minutes, optionally after a date/time
 // column), checked cell by cell and imported as a new passage.

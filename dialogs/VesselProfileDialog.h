@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vessel profile editor: the active passage's vessel profile (name, sail or power,
 // waterline length and displacement type or power level and cruising speed, speed
 // percentage, fuel rate, minimum speed) and its speed table, drawn as one curve per

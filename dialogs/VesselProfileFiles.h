@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and opening vessel profile files for a passage, shared by the vessel profile
 // editor and the passage save (which offers to save a never-saved profile without
 // showing the editor).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The waypoint editor ("Edit Waypoints"): the active passage's points in a read-only
 // list, with pages to edit a waypoint (position, class, departure or delay) or a noon
 // position, to list the simulation's predicted noon positions, and to export the list.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The waypoint editor's list: one row per listed point (waypoints, actual and
 // predicted noon positions) in route order, over a working copy that reaches the
 // passage only when the editor saves. Read-only to the view.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts in passage and profile files are single-byte Windows-1252; the rest of the
 // program (and this system's file names) speaks UTF-8.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Little-endian byte reading and writing for the binary files (with the checked
 // whole-file reads and atomic saves of fileio/SafeFiles.h).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and saving outside files safely, for every reader and saver in the program
 // (kept in the lowest core library so that all of them can use it): a reader is given
 // only a regular file and never waits on a named pipe; a save replaces the final

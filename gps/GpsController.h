@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GPS commands of the main window: "GPS Interface" (the window, after the warning)
 // and "Show/Hide GPS Location" (the vessel's marker on the map, moved every 10 seconds
 // to the last position received).

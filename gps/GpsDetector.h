@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the port and speed of an NMEA receiver: every serial port the system lists,
 // at every speed of the list from the slowest up, until two polls of the port have
 // brought text with an RMC, GSV, GSA, GGA or GLL sentence. It runs on the event loop

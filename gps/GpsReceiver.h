@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GPS receiver: one interface over three kinds of source, as boats carry them:
 //  - an NMEA 0183 receiver on a serial port (QSerialPort),
 //  - the gpsd daemon (libgps),

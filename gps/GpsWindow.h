@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "GPS" window: the receiver's data (time, position, speed, course, receiver
 // status), the satellite sky view, and the receiver's settings with the port
 // autodetect. Not modal, stays on top. Also the warning shown before it first opens.

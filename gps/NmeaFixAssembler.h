@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds one position fix per receiver cycle from checked NMEA 0183 sentences.
 //
 // A receiver sends several sentences about the same moment (RMC, GGA, GLL, VTG, ZDA),

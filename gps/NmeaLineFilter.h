@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splits a byte stream from a GPS receiver into NMEA 0183 sentences and passes on
 // only whole sentences whose checksum is right. Everything else (a wrong or missing
 // checksum, a line cut short by an unplugged cable, binary noise, an endless line

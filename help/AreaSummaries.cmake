@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the help's area weather summaries: the pilot chart cell of well-known points of
 # the sailing routes, month by month, read with `tsr2 cell --json` from the data the
 # simulation uses.

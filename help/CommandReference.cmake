@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the help's command reference from the program itself: the intro, then every
 # command of `tsr2 --help` with its `--help` text (and each action's, for commands
 # with actions such as `tsr2 passage show`), so the page never falls behind.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Routes from GPX files written by chart plotters, phone apps and other planners:
 // a route (rte/rtept) becomes a passage; a file without routes gives its track
 // (thinned to a number of points a passage can be planned with) or its waypoints in

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GPX 1.1 and KML 2.2 export of a passage, for other navigation and mapping software.
 //
 // Texts in a passage (description, notes) are Windows-1252 bytes, as the passage

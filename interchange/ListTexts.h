@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dates and times as the waypoint list shows them: the system's short date and long
 // time formats (without a time zone), and the conversion between date-time values
 // (days since 1899-12-30) and Qt's date-times.

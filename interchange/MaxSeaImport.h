@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Import of a route saved as a MaxSea waypoint file (".wpt").
 //
 // Layout: "L008", the route name (length byte + single-byte characters), the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A passage from a table of positions pasted from a spreadsheet (or read from a text
 // file): decimal degrees in two columns or degrees and minutes in four, optionally
 // after a date/time column that makes the rows a departure and noon positions.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waypoint lists written for spreadsheets and plain text: the waypoint editor's
 // Export page and `tsr2 waypoints export`. One row per listed point, the position in
 // decimal degrees or degrees and minutes, signed or with hemisphere letters.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A column header of two rows: band captions above ("Generic Data", "Pilotage", ...)
 // spanning the neighbouring columns of the same band, column captions below.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The location class selector: a borderless panel of 14 check boxes, one per
 // location type, that says which types the map's location overlay draws.
 #pragma once

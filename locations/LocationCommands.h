@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The locations commands of the main window: the browser, the map's location
 // pop-up commands (edit, add to passage, hide), the class selector and the import
 // of the previous generation's "loc.bin". The window only wires them.

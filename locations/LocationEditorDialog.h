@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Location Edit": edits one location record on three pages (basic data, notes,
 // port data). Opened by the locations browser and by the map's "&Edit Location".
 #pragma once

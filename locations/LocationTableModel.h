@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The locations database as a table for the browser: one row per record in file
 // order, one column per shown field. Sorting and filtering happen in a proxy, so
 // the records (and the file written from them) keep their order.

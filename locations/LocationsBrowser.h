@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Predefined Locations": every location of the database in a grid with two views
 // (basic data, port data), search as you type, and the commands that edit, add and
 // delete locations and add one to the active passage. Stays on top, not modal.

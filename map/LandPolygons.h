@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The land of the map's most detailed polygons (the 1:10m detail tiles "Maps/quad*.lyr"),
 // as a land index for checking passages against the coast.
 #pragma once

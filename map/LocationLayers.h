@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The locations on the world map: one layer "Location" + type (0..13) per shown
 // type, drawn with that type's symbol and label style, each object tagged with 100 +
 // its record index in the locations database so that a click finds the record. Every

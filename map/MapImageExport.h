@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world map as an image file: PNG, JPEG, SVG or Windows bitmap, at the map's own
 // size or another (the same area drawn with more or fewer pixels). Files are written
 // through a temporary file, so a failure leaves an earlier file as it was. Used by

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Polygon layer files of the map ("Maps/*.lyr"): reading and writing.
 // The format is described in tools/maplayers/LAYERS.md. Plain C++ so that the
 // build-time layer builder shares it with the program.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program puts on the world map and how the user works it: start-up
 // layers and presenters, the render and paint hooks (passage legs, colour-coded
 // track, detail tiles, noon positions, graticule labels, rubber band, scale bar),

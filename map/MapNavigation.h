@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Map handling beyond the buttons: the mouse wheel zooms about the position under the
 // pointer (in steps the user sets, smooth with a touchpad's pixel deltas), the arrow
 // keys pan, and the view can be fitted around a passage. Works on any MapView through an event filter, so

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Contrasting outlines, so lines, markers and their text stay visible on any
 // background: the plain map colours as well as the satellite texture.
 #pragma once

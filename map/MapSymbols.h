@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Location symbols: the character codes of the classic Wingdings symbol font,
 // drawn with a free font that has the same pictures at their Unicode places.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Map labels that must not cover one another. Labels are offered in rank order (the
 // most important first); each is kept only where it overlaps no label kept before it
 // and no reserved area (the grid's degree labels), so a crowded coast shows its big

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour-coded track of the active passage: one colour per simulated segment
 // for the instant report's selected item.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map widget (see MapView.h). One file of about 1,370 lines: the painting, the picking
 // and the dragging of its layers share the cached projection of every layer and the
 // cached land picture, which the widget keeps private.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2::MapView: the program's map widget (world map and overview globe).
 //
 // Public API in short (positions in decimal degrees, north and east positive):

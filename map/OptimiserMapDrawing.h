@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The optimiser's population on the map while a run goes on: every candidate route as
 // great-circle pieces between its points, the worst first, the best (candidate 0) last
 // in a lighter colour and a wider pen. New populations arrive far faster than the eye

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One map layer per open passage, mirroring its records: one point object per
 // record in array order; waypoints titled with their number (tag 1, the layer's
 // presenter 1), noon positions untitled (tag 3, the actual-noon-position presenter).

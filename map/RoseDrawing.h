@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wind and current roses of a pilot chart cell: the figure in its 100 x 100 unit box
 // (centre (50, 50), x right, y down, directions clockwise from north), the read-out
 // pictures of the weather panel, and the single arrow the overlays draw per cell

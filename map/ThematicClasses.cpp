@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thematic parameters, classes and legend texts (no map involved).
 #include "map/ThematicMap.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thematic map's legend ("Legend": a tool window on top, the parameter's title,
 // one line per class with its colour in the right quarter, and the two colour
 // shapes that start and end the colour ramp) and the small progress window shown

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thematic weather map: every 1-degree cell of the world coloured by one
 // pilot chart value of the selected month (mean wind speed, gales, wave height,
 // sea and air temperature, dew point, pressure, heavy and light icing), in ten

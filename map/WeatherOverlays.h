@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wind and current overlays of the world map: a rose (or one arrow) for every
 // pilot chart grid cell in view, drawn at the start of the map's render hook while
 // their tool buttons are down. The box of a cell's rose spans the cell, with its

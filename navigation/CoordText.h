@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text forms of angles and positions: the few forms that several windows and reports
 // print, and the parser for the coordinates sailors type.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Navigation arithmetic on a sphere where one nautical mile is one minute of arc.
 // Degrees in and out, north and east positive; courses in degrees true; distances in
 // nautical miles. Arguments and results are double; the work inside is done in long

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Magnetic variation: the World Magnetic Model's main field, evaluated from a
 // "WMM.COF" coefficient file by the classic point computation.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preparing a route for the simulation: every leg is stepped along its great circle,
 // then every segment is split where it crosses a whole-degree parallel or meridian, so
 // that each piece lies in one 1-degree cell of the pilot chart grid.

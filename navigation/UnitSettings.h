@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's display units. Values inside the program are always knots, nautical
 // miles, feet, degrees Fahrenheit and millibars; these choose what is shown.
 #pragma once

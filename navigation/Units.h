@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unit conversions, Beaufort and current classes, and the map component's angle unit.
 // Everything inside the program is knots, nautical miles, feet, degrees Fahrenheit and
 // millibars; these functions convert at the edge, for display and entry.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace of open passages: one entry per passage tab, in tab order, with
 // one active passage on which every editing operation acts. The map layers, the
 // tab strip and the simulation mirror it through the passage-changed notification;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Passage files: the .TR2 layout (read and written) and the legacy .PSG layout
 // (read), plus the Open, Save, Save As and Close flows of the main window.
 #pragma once

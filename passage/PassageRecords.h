@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Record types of the passage data: route points, vessel profiles and open passages.
 // Plain values, no Qt. Texts taken from files are kept as their single-byte
 // (Windows-1252) bytes; see fileio/Encoding.h to show them.

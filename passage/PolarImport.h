@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Polar diagrams as sail makers, yacht designers and routing programs publish them,
 // turned into a vessel profile's speed table.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the passage model talks to the user: message boxes, questions and file
 // dialogs. The window implements it with real dialogs, the command line prints.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The allowed range of every number a passage or a vessel profile carries, shared by
 // the file readers, the exports, the commands and the editors, so that a value one of
 // them accepts is never refused by another (and none passes on NaN, an infinity or a

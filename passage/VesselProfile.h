@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Vessel profiles: defaults, generated speed tables, the boat-speed lookup and the .VP file.
 #pragma once
 

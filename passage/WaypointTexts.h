@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts of the waypoint list that the editor, the exports and the commands share:
 // the delay of a "Delay time" waypoint and the grid's class descriptions.
 #pragma once

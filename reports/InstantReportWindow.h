@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instant report (InstantReportWindow): a narrow window beside the map with the
 // fifteen summary figures of the active passage, in the user's order, and the
 // legend bar of the quantity the map colours the track by.

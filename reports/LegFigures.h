@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures the printed reports and the workbook print for each leg of a simulated
 // passage (and for the whole passage): distances and courses, time, fuel, speeds, the
 // time-weighted mean conditions and the time spent at each relative wind or current

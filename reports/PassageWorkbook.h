@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The passage workbook: a spreadsheet file (.xlsx) with a "Summary" sheet of the
 // passage's settings, a "Weather" sheet with one row per leg of distances, times,
 // speeds and mean weather, and a "Vessel" sheet with one row per leg of distances,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six printed reports of a passage, built as report documents: Passage Summary,
 // Weather Conditions, Vessel Performance, Great Circle Route, Vessel Speed Profile and
 // the map view ("Screen Shot"). The builders read the passage, the point list of the

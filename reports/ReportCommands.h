@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report commands of the main window: File > Reports > "Passage Summary",
 // "Great Circle Route", "Weather Conditions", "Vessel Performance", "Vessel Speed
 // Profile", "Excel Based Data" and "Screen Shot", and the Reports button that runs

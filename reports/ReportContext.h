@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the report builders take from the program around them: the settings record,
 // the user's short date form and paper size, today's date, and the map view picture.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A printed report as a sequence of layout steps, independent of how it is shown or
 // saved: a running header and footer, paragraphs in a text style, tables, a picture
 // and page breaks. The builders (ReportBuilders.h) fill it; the layout

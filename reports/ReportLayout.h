@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A report document laid out on pages: what the preview shows, the printer prints and
 // the PDF and HTML pages hold. The layout is in twips (1/1440 inch), so that the
 // tables' twip widths are exact and the pages break the same way on every device;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report window (ReportWindow, caption "Report"): a print preview of one report
 // with paging, zoom and printing through the system's printer dialog, and the
 // "Save Report As..." menu that saves the same report, rebuilt, as HTML, DHTML,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a report document: HTML, DHTML (styles in CSS, the pages kept as blocks),
 // paged HTML and paged DHTML (one file per page beside an index that links them),
 // RTF, PDF, and a plain-text form for reading and comparing. Every file is written

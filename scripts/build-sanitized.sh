@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer
 # into ./build-asan (or $TSR2_ASAN_BUILD_DIR). -O1 keeps the build quick and the
 # traces readable; the benchmarks are left out. Warnings stay warnings here: GCC's

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds in Release into ./build (or $TSR2_BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."

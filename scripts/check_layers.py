@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that every #include "..." of the sources points down the layers.
 
 The table below is the layering of the folders (README "Layout", lowest first):

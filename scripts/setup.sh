@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs everything the build, the tests and the window need, from Debian's packages.
 # Idempotent: packages already present are skipped and nothing is printed for them.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test through CTest twice: on the
 # Release build, then on a build with AddressSanitizer and UndefinedBehaviorSanitizer
 # (./build-asan, or $TSR2_ASAN_BUILD_DIR), where any sanitizer report fails its test.
@@ -8,6 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 python3 scripts/check_layers.py
+# Every file says its licence and copyright (the REUSE rules; LICENSES/, .reuse/dep5).
+reuse lint >/dev/null || reuse lint
 bash scripts/build.sh
 ctest --test-dir "${TSR2_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --timeout 600
 if [[ "${TSR2_SKIP_SANITIZED:-0}" != 1 ]]; then

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and reading outside files from Qt code through the same checks as the core:
 // a save target must be a regular file (or absent), a link is followed to its target,
 // the file is replaced through a temporary file and a rename and keeps its permissions.

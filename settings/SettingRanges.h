@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The values a setting may take, for those whose readers accept only some numbers (a
 // unit code, a month, a colour). `tsr2 settings set` refuses anything else here, so a
 // stored value is never silently ignored at the next start.

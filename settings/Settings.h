@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store: one INI file per user (QSettings), value names compared
 // without regard to case, every value with its default. QtCore only; usable
 // without a QCoreApplication.

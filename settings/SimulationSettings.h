@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulation's inputs taken from the user's settings, as every caller needs them.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's help: the manual (a Qt help file "TSR2.qch" with its collection
 // "TSR2.qhc" in the program folder), its topics by help context number, and the
 // context pop-ups ("What's This?") of dialog controls from "CSHelp.txt".

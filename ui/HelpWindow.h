@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help window: the manual from a Qt help file, with its contents, index and
 // full-text search beside the page.
 #pragma once

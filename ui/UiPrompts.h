@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes, questions and file dialogs for the window: the passage model's
 // prompts interface plus the window's own needs (plain boxes, colour choice).
 // Tests drive the window's flows with ScriptedPrompts.

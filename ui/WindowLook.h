@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look of every window of the program: the desktop's own, or the night look that
 // keeps night vision at the chart table (dark, dim and red, like the Night map
 // colours). The night look is a dark palette on the whole application, so every

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program's windows open and the place they remember.
 //
 // A remembered place is the top and left of the window's frame (title bar included),

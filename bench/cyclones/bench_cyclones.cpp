@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tropical cyclone files: loading them (the goal is under 50 ms each), one cursor
 // read-out (under 1 ms), the per-cell chance the simulation and the route finder look up,
 // a month's tracks for the map, and the per-place counts of `tsr2 cyclones near`.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Departure sweeps and the land check: 365 departures of the longest sample passage
 // (one and two threads), and a whole sample passage checked against the coast, with
 // the index built once (as the window keeps it) and the loading measured on its own.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a long GPX track (a month's log at one point a minute) and thinning it to a
 // route, and writing a long waypoint list as text and as a workbook.
 #include "interchange/GpxImport.h"

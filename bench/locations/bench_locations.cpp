@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The locations database at start-up and in the browser: loading the shipped file,
 // building the map's layers from it (every type shown), drawing them, and one
 // search-as-you-type step of the browser's filter over the whole database.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cursor read-out's cost per mouse move: a full re-initialisation and one evaluation.
 #include "navigation/MagVar.h"
 

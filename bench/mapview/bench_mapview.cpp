@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Full redraws of the world map: whole globe in each projection, a zoomed-in
 // view with detail tiles, and the textured globe. Each iteration moves the view
 // a little so the land is projected and drawn again (no cached picture reused).

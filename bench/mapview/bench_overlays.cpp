@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The weather drawing units on their own: building and classifying the thematic
 // map, repainting the whole-world view with the wind overlay at the densest zoom
 // the overlay allows, and one cursor read-out (cell, roses, magnetic variation, texts).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Segmenting an ocean passage, as every simulation (and every optimiser candidate) does,
 // and the geodesy primitives underneath.
 #include "navigation/Geodesy.h"

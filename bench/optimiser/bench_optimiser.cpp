@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The largest run the optimiser dialog offers: 50 routes over 100 iterations, that is
 // 50 x 101 + 1 = 5051 simulations of one leg, on a real ocean leg of about 1,800 NM
 // (Cape Verde to the Windward Islands in January) with the program's pilot charts and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window while the optimiser dialog runs its largest run (20 new waypoints, 50 routes,
 // 100 iterations) on the Mid-Atlantic leg of "Bermuda to the Azores" with the program's
 // pilot charts, the world map drawn and the population repainted on it. A 1 ms timer on

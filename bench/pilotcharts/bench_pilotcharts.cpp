@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cell lookups the way a passage simulation makes them: consecutive segment
 // midpoints along a track, same month, 1-degree grid with the 5-degree fall-back.
 #include "climate/PilotChart.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The longest report and the workbook of the longest sample passage: the Weather
 // Conditions report built and saved as PDF (goal under 300 ms), the same saved as
 // RTF and paged HTML, and the workbook written (goal under 100 ms). Then long

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Route finder speed and memory: Las Palmas to Rodney Bay (date mode, default
 // resolution) and Panama to the Marquesas, each beside the great-circle simulation of
 // the same passage (what routing costs is the ratio), and a 52-week routed departure

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store reads and writes through a checked private copy of the file;
 // what one read, one write and the start-up record cost with a full settings file.
 #include "settings/Settings.h"

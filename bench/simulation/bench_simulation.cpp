@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Simulation speed: one leg of about 3,000 NM at high accuracy the way the optimiser
 // runs it (load the route, split, sail), and each sample passage as the window runs it.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One place of the user's locations database ("LOC2.BIN"): a port, city, light,
 // buoy, danger, country or other named position, as a 420-byte little-endian
 // record. The file is these records back to back, without a header; record i

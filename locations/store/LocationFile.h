@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The locations database file ("LOC2.BIN" in the user's data folder, "loc2.bin" as
 // shipped in the program folder): whole-file load and save, single records read and
 // written in place by index, and the conversion of the previous generation's

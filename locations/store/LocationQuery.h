@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Questions asked of a loaded locations list: by name and by distance. Only sound
 // records (a position on the globe, a known type) are answered.
 #pragma once

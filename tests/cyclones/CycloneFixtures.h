@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hand-made tropical cyclone tracks for the tests: straight tracks with known positions,
 // times and winds, so that passages can be worked out by hand.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cyclone builder on small source files made here: it converts what it reads (the
 // southern latitudes, the westward longitudes, the new year, the errors at latitude
 // 0.0), and it refuses a damaged or truncated source with the file's name and the byte

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped tracks and climatology against what the sources are known to hold: the
 // exact decodes and season shares of data/cyclones/PROVENANCE.md computed from the
 // built track file, no chance where no storm ever goes, and a chance that falls off

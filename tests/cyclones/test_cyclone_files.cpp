@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two cyclone files on hand-made tracks: what a passage is (radius, years, months,
 // hurricane strength, interpolation and its limits), that the climatology and the
 // per-place counts agree, the month windows the map draws, the read-out text, and the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cyclone risk along a passage: each segment's exposure is its cell's chance for
 // the month the vessel is there times the share of the month spent on it, the risk is
 // 1 - the product of (1 - exposure), and without a climatology it is not known. The

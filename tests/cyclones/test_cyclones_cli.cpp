@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 cyclones, and the cyclone risk of tsr2 simulate and tsr2 departures, as a
 // script sees them: figures that agree with the files, GeoJSON that GDAL reads, the
 // risk "not known" without the climatology, and bad input refused.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The departure planner window: a sweep fills the best-departures table in the order of
 // the chosen criterion, and "Set Departure" hands the chosen date to the passage.
 #include "app/PlanningCommands.h"

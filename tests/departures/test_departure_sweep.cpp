@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A departure sweep is a row of ordinary simulations, and the best departures are
 // chosen by the criterion asked for.
 #include "climate/DepartureSweep.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The land check on the shipped 1:10m coastline: open water is clear, islands and
 // isthmuses are crossed, a leg that only grazes the generalised coast is not, and the
 // date line is no obstacle.

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_desktop.sh SOURCE_DIR ICON_DIR: the launcher, metainfo, MIME types and icons.
 set -u
 src=$1

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dropped files, the window title and tab marks, chart palettes, map images, undo.
 #include "app/DropHandler.h"
 #include "app/MapDirectEditing.h"

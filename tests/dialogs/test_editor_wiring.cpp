@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's "Vessel Speed Profile" and "Preferences" commands: enabled, and what
 // the window does after them (pointer mode, colours of both globes, weather panel,
 // results out of date).

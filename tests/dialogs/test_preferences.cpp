@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences dialog: every value written through the settings store and read back,
 // Cancel, the location class working table, the report order, the dependent controls,
 // the remembered page and what the command does afterwards.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vessel profile editor's flows with scripted answers: showing, the number boxes
 // and their bounds, New / Open / Save / Save As, the closing question, the saved
 // mark, "Set as Default", dragging a point, the layouts and polar import.

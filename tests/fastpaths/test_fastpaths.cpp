@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shortcuts of the hot paths give exactly what the plain way gives: the optimiser on
 // several threads the run of one thread, the simulation with the values grid splitting
 // leaves in the points the results it works out without them.

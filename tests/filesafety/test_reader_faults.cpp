@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every reader of an outside file, driven through its command, given something that is
 // not a regular file: it must answer at once (a named pipe never holds it), name the
 // file and say what it found, and fail. Settings files are the exception that proves

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared checks every reader and saver goes through: what a path names, refusing
 // what is not a regular file, following links, keeping permissions.
 #include "fileio/SafeFiles.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every saver of the program, driven through its command, against every way a save can
 // go wrong: the previous file must stay byte for byte, the message must name the file
 // and the reason, and the exit status must say it failed. Where a save should succeed

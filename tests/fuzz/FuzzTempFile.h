@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fuzz input as a file, for harnesses that go through a reader's own file loading
 // (size and record checks, the error naming the file). One folder per process; each
 // call gives a new name so that no library cache can answer from an earlier input.

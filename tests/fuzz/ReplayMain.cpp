@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz harness without libFuzzer: every file of the folders (or the files)
 // named on the command line goes once through LLVMFuzzerTestOneInput, in name order.
 // This is how the ordinary build replays each harness's corpus as a test; under the

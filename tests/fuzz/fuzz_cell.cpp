@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rose directions, speeds and read-out texts of any 84-byte cell and any 50-byte
 // five-degree record, as damaged pilot chart files can hold.
 #include "climate/PilotChart.h"

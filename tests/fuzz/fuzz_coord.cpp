@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The coordinate text parser and the angle formatters on any text and any number.
 #include "navigation/CoordText.h"
 #include <cmath>

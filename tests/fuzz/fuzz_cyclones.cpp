@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tropical cyclone files: the first byte picks the reader (even: tracks.bin, odd:
 // climatology.bin; 2 and 3 go through a file on disk), the rest is the file. What a
 // reader accepts must serialise back to the same bytes, and every query must answer.

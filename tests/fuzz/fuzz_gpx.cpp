@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GPX on any bytes: parsing, the choice of list and track thinning, then the import
 // command's path (the file read with its size check, each offered list imported into
 // a passage) for the same bytes as a file.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The locations database (LOC2.BIN) and the previous generation's loc.bin on any
 // bytes: each record decoded (and encoded and decoded again), the legacy conversion,
 // the searches, and both files loaded through their file readers, whose record counts,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WMM.COF reader on any file, then the model evaluated from what it accepted.
 #include "navigation/MagVar.h"
 #include <cstdio>

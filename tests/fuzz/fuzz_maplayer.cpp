@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Map layer files: parse, write back, parse again.
 #include "map/MapLayerFile.h"
 #include <cstdlib>

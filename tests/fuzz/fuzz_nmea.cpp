@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A GPS receiver's byte stream on any bytes, as the GPS window reads it: the sentence
 // filter (line splitting, checksums, overlong and binary lines) fed in pieces of the
 // size the first byte gives, every sentence it passes given to the fix assembler and to

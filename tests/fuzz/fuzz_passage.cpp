@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // First byte selects the reader: 0 .TR2 (decoded, encoded, decoded again), 1 legacy
 // .PSG, 2 .VP (decoded, speeds looked up, encoded, decoded again). The rest is the file.
 #include "passage/PassageFile.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Polar files on any bytes: the text parsed into a speed table that must be finite
 // and non-negative, then the profile import's path (the file read with its size
 // check, the speed table checked), and an imported profile saved and read back.

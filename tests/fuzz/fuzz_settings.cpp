@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A settings file of any bytes read through the settings store as the program reads
 // it: the start-up record, every known value through the typed readers, the list of
 // stored values and each of them by name, and the simulation inputs taken from them.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Simulation over a fuzz-built passage and fuzz-built pilot chart cells.
 #include "climate/PassageSimulator.h"
 #include "passage/VesselProfile.h"

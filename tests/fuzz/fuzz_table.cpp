@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pasted tables and table files of positions on any bytes. The first byte picks the
 // layout (bit 0: degrees and minutes, bit 1: a date/time column) and the path (bit 2:
 // the import command's file reader, else a paste into the import dialog's grid, whose

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GPS receiver, its sources and its window, with real peers and a recorded log of
 // a short passage off Plymouth (RMC, GGA, GSA, GSV and GLL once a second, with a wrong
 // checksum, a sentence cut short and a line of garbage among them).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the GPS receiver makes of what receivers send: one fix per receiver cycle from
 // that cycle's sentences only, nothing from void or damaged data, the right date
 // across midnight and the turn of a century, the same fixes whether the sentences come

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built help file (TSR2.qch) against what the program asks of it: every help
 // context number opens a page that exists (and the index's context identifiers agree),
 // every link and picture of every page resolves, the pop-up texts name real controls,

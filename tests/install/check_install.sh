@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_install.sh BUILD_DIR: installs the build into a temporary prefix and runs it there.
 set -u
 build=$1

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_package.sh BUILD_DIR: builds the Debian package with CPack and checks its
 # control data and contents (gzip instead of the release's xz, to keep the test short).
 set -u

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A start hands its file to the window already running in the same desktop session
 // only: another display, another runtime folder or another platform has a channel of
 // its own. The start that hands over says so on the terminal.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 import maxsea and tsr2 export gpx|kml, run as a script would.
 #include "interchange/GpxKmlExport.h"
 #include "passage/PassageFile.h"

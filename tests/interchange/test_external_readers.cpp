@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exports read back by GPSBabel and GDAL, which nobody here wrote, and checked
 // against the published GPX 1.1 and KML 2.2 schemas with xmllint.
 #include "interchange/GpxKmlExport.h"

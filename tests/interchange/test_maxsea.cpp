@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "interchange/MaxSeaImport.h"
 #include "passage/Passage.h"
 #include "passage/UserPrompts.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waypoint lists leaving and entering the program: the text and workbook export,
 // pasted tables and GPX files from our own export and from other programs.
 #include "interchange/GpxImport.h"

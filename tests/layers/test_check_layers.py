@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The layering check passes on the tree and names each planted fault in a copy of it.
 
     test_check_layers.py SOURCE_DIR

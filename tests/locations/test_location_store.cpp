@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The locations file: the 420-byte record against an independent writer, whole-file
 // load and save, records in place, damaged files and the legacy "loc.bin".
 #include "locations/store/LocationFile.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The locations windows and commands offscreen: the editor's fields and checks, the
 // browser's add/edit/delete/insert flows, the class selector, the map's location
 // commands and layers, and the legacy import, all with scripted answers.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped database as the builder writes it, and `tsr2 locations` on it.
 #include "locations/store/LocationFile.h"
 #include "locations/store/LocationQuery.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing on the map without modifiers: dragging a waypoint (one undo step, Escape puts
 // it back), Ctrl-drag and plain clicks as before, the right-click menu's add and insert,
 // the status hints, the wheel zoom step preference and arrow-key panning.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wheel zoom about the pointer and fitting the view to a passage, in all three projections.
 #include "map/MapNavigation.h"
 #include "map/MapView.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map on a high-DPI screen: the picture is drawn at the screen's pixel ratio
 // rather than drawn at 1x and scaled up. Runs with a scale factor of 2.
 #include "map/MapView.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Location labels on the map: where labels would cover one another, or a degree label
 // of the grid, the lower-ranked ones are left out (larger port first, then larger
 // population) while every symbol is still drawn. Checked in the drawn picture, by the

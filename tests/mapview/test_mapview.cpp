@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map widget and its controller: projections, detail tiles, layer files,
 // mouse editing of passages, the colour-coded track and the noon-position layer.
 #include "map/MapLayerFile.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Great-circle and rhumb-line results checked against GeographicLib's GeodSolve and
 // RhumbSolve on a sphere of radius 6366707.019493707 m (one nautical mile per minute of
 // arc), generated once for these random pairs:

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small worlds for the optimiser tests: pilot chart cells computed from the position,
 // so that the better route is known in advance.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 optimise against a synthetic pilot chart folder and a passage written for the test.
 #include "passage/PassageFile.h"
 #include "tests/optimiser/OptimiserWorld.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The route optimiser on synthetic pilot charts (where the better route is known) and,
 // for plausibility, on the program's real pilot charts when they have been built.
 #include "climate/LandCheck.h"

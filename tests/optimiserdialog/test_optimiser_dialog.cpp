@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The optimiser dialog: opening checks, stored choices, keep / discard / stop / close
 // during a run, "No better route was found", and the figures it shows against a fresh
 // simulation of the passage afterwards. The band world of the engine's tests: fast north

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rose figures against their expected strokes, the overlays' zoom limits and
 // messages in the three projections, the thematic map and its legend, and the
 // cursor read-outs; pictures are rendered offscreen and inspected.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Polar import: hand-made polar files in the common forms against speeds worked out
 // by hand, the refusals of bad input, and the command.
 #include "fileio/FileIO.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pilot charts built once per test run without the wind-driven drift, to compare
 // with the shipped ones: what the recipe gives before "no current" cells are filled.
 #pragma once

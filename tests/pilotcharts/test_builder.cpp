@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data builder meets damaged sources with a message naming the file and
 // leaves the files of an earlier build untouched.
 #include "tests/support/RunTsr2.h"

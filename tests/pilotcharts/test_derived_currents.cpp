@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wind-driven drift put where the current source reads "no current": the rule on
 // hand-made roses, and the shipped charts against a build without it (measured
 // currents byte for byte the same, every filled cell a former "no current" one under a

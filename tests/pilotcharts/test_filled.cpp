@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The holes in the measured scalars are filled: former holes now have plausible
 // values, measured values are untouched, the atlas meets the measurements without
 // a step, and the counts in DATA.txt agree with the origin files.

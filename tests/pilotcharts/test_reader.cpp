@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Record addressing, 5-degree widening, the open-file cache and damaged files,
 // on small fixture files written here.
 #include "climate/PilotChart.h"

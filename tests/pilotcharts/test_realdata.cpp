@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built pilot chart data: structure of all 24 files, the builder's worked
 // examples, well-known climate, and the `tsr2 cell` command on top of it.
 #include "climate/CurrentOrigin.h"

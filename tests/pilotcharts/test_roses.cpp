@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Representative direction and speed of a rose, and the read-out texts.
 #include "climate/PilotChart.h"
 

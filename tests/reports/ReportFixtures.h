@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sample passages simulated on the shipped pilot charts, and report inputs with fixed
 // dates and settings, for the report and workbook tests.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What we write, read back by programs we did not write: LibreOffice opens the RTF and
 // HTML reports, pdftotext reads the PDF, openpyxl reads the workbook. Each case is
 // skipped with a message when its reader is not installed. The commands are run as a

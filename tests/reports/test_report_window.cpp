@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report commands and the report window, offscreen: the messages, the window's
 // build on showing, paging, saving through the scripted save dialog, and the workbook
 // opened through a stand-in opener so that nothing is launched.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report document model, the six report builders against small golden texts,
 // the leg cutting and the unit texts, and the writers' own forms.
 #include "climate/DepartureSweep.h"

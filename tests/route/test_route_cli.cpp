@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 route as a script runs it: the JSON it promises, the passage it writes (checked
 // by tsr2 check-land and sailed again by tsr2 simulate), the isochrones opened by GDAL,
 // a passage routed with its own waypoints kept, the failures and their exit codes, and

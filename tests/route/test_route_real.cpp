@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The route finder on the shipped pilot charts and coastline: every sample passage's
 // start, destination, departure and profile, in date mode and in several months; the
 // route sailed again by the simulation from the passage file it makes; never slower

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The route finder in fields made by hand, where the best route is known: one steady
 // wind everywhere (a reach follows the great circle, dead upwind it beats at the best
 // angle the simulation's rules allow), an island across the way with a fair current on

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Synthetic pilot chart files for the simulation tests: every cell of a grid holds
 // one known cell (steady wind from one direction, optional current), and single
 // cells can be made land or given other roses, so that times and speeds can be

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instant report's figures and their texts.
 #include "climate/InstantReport.h"
 #include "passage/VesselProfile.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plausibility of the shipped sample passages sailed through the shipped pilot charts.
 // The climatology is real, so the checks are ranges a sailor would accept, not values.
 #include "climate/InstantReport.h"

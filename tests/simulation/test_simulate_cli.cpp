@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2 simulate as a script sees it: output, settings and exit codes, on synthetic
 // pilot charts in a folder of its own.
 #include "settings/Settings.h"

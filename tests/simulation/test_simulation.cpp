@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulation against synthetic pilot charts whose roses are known, so that
 // speeds, distances and times can be worked out by hand.
 #include "climate/PassageSimulator.h"

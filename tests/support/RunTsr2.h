@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built tsr2 executable the way a script would, for command-line tests.
 #pragma once
 

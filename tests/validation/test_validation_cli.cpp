@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands refuse values no reader would pass on, keep the bytes of file names
 // that are not UTF-8, and never print control characters from user text.
 #include "passage/PassageFile.h"

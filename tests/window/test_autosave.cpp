@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Autosaves of unsaved passages: written at each undo step and by the minute timer,
 // removed when the passage is saved or closed and when the window closes normally;
 // after a crash (a window destroyed without its close, or a program that died) the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The route exchange commands of the main window with scripted dialogs: GPX and
 // KML export (proposed name, folder, extension check, file, remembered folder) and
 // the MaxSea import (new passage tab, damaged files leave the workspace alone).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The waypoint editor and the table import dialog driven through scripted prompts:
 // field rules, edit/enter/cancel, the touched-row question, insert and delete,
 // predicted noon positions, saving, the close question, the export page, and the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's flows with scripted answers: open, save, close and exit with
 // their questions, the tab strip, recent files, month keys, first run, the
 // hand-over from a second start and the instant report window.

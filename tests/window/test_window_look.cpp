@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window shows, as a user meets it: status panels and tab captions
 // shown whole, the map image in the format of the filter chosen in the save dialog,
 // the night palette darkening every window (not only the map), and the track coloured

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where windows open and what they remember of their place: a window with nothing
 // stored opens over the main window (not in the screen's corner), a remembered place is
 // the frame's and comes back unchanged however often the window is opened and closed,

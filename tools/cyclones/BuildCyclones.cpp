@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the program's two tropical cyclone files from the best tracks in data/cyclones:
 //
 //   tsr2_build_cyclones SOURCE_DIR OUTPUT_DIR [--notes NOTES.txt]

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2_helpcollection: makes the help collection TSR2.qhc that registers TSR2.qch.
 //   tsr2_helpcollection HELP.qch OUT.qhc
 // (qhelpgenerator's own collection-project reader cannot be used: Debian's Qt 6.4

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2_icons: renders the program's SVG icons into the PNG sizes desktops look for.
 //   tsr2_icons OUTDIR SIZE[,SIZE...] NAME.svg...
 // writes OUTDIR/<size>x<size>/<NAME>.png for every icon and size.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tsr2_buildlocations SOURCE_DIR OUTPUT_FILE
 // Writes the shipped locations database from the public sources in SOURCE_DIR
 // (data/locations): ports first, then cities, lights and countries, and prints how

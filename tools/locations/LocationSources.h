@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the public place lists in data/locations into location records: the World
 // Port Index (ports), Natural Earth populated places (cities) and admin-0 label
 // points (countries), and the lights lists of OpenStreetMap and NGA Pub. 114

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the map files of the program folder from the public land data in data/maps:
 //   Maps/TGWorld.lyr   world land, 1:110m and 1:50m levels
 //   Maps/quad*.lyr     the 21 detail tiles, 1:10m, cut into 5-degree chunks

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the 24 pilot chart files (01MM.pch on the 1-degree grid, 05MM.pch on the
 // 5-degree grid) from the public climatology sources in data/climatology.
 //

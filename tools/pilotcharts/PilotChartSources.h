@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two gzip sources of the pilot chart builder that are decoded byte by byte: the
 // 0.5-degree wind roses and the 1/3-degree surface currents (data/climatology/FORMAT.md,
 // sections 3.1 and 3.2), and the plain gzip arrays of the other sources.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wind-driven surface drift that fills the pilot charts' "no current" cells.
 //
 // The current source zeroed every component below 0.2 m/s (0.389 kn), so the weak

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the shipped passages: NoName.VP and "Sample Passages/" from the readable
 // *.passage sources, written with the program's own file writers.
 //   tsr2_samplepassages SOURCE_DIR SHARE_DIR

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the receiver logs of tests/gps/data and, beside each, the fixes it holds.
 
 Each log follows the output of one family of receivers: the order of sentences in a
