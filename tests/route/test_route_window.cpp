@@ -20,6 +20,18 @@
 
 using namespace tsr2;
 
+namespace {
+
+// The Tools commands over a workspace, as the window wires them, with a sample passage open.
+struct Planning {
+    app::ScriptedPrompts prompts;
+    PassageWorkspace ws{&prompts};
+    QWidget parent;
+    PlanningCommands commands{ws, prompts, &parent};
+};
+
+}  // namespace
+
 class RouteWindowTest : public QObject {
     Q_OBJECT
     const std::string share_ = std::string(TSR2_SHARE_DIR) + "/";
@@ -91,13 +103,10 @@ private slots:
 
     void aPositionThatIsNotOneIsSaid()
     {
-        app::ScriptedPrompts prompts;
-        PassageWorkspace ws(&prompts);
-        QWidget parent;
-        PlanningCommands commands(ws, prompts, &parent);
-        ws.AddPassage(Sample("Newport to Bermuda"));
-        commands.OpenRouteFinder();
-        RouteFinderDialog* dialog = commands.RouteFinderWindow();
+        Planning t;
+        t.ws.AddPassage(Sample("Newport to Bermuda"));
+        t.commands.OpenRouteFinder();
+        RouteFinderDialog* dialog = t.commands.RouteFinderWindow();
         auto* lat = dialog->findChild<QLineEdit*>("edtFromLat");
         QVERIFY(lat);
         lat->selectAll();
@@ -107,23 +116,20 @@ private slots:
         QVERIFY2(dialog->ResultText().startsWith("The start's latitude is not a position"), qPrintable(dialog->ResultText()));
 
         // With no passage of two waypoints the command says why and opens nothing.
-        ws.NewPassage();
-        commands.OpenRouteFinder();
-        QVERIFY(!prompts.shown.empty());
-        QVERIFY(prompts.shown.back().text.find("at least two waypoints") != std::string::npos);
+        t.ws.NewPassage();
+        t.commands.OpenRouteFinder();
+        QVERIFY(!t.prompts.shown.empty());
+        QVERIFY(t.prompts.shown.back().text.find("at least two waypoints") != std::string::npos);
     }
 
     // Closed while searching: the dialog stops the search, which reads its members, and
     // waits for it (in the sanitized pass a search that outlived them would be caught).
     void closingDuringASearchStopsIt()
     {
-        app::ScriptedPrompts prompts;
-        PassageWorkspace ws(&prompts);
-        QWidget parent;
-        PlanningCommands commands(ws, prompts, &parent);
-        ws.AddPassage(Sample("Panama to the Marquesas"));
-        commands.OpenRouteFinder();
-        RouteFinderDialog* dialog = commands.RouteFinderWindow();
+        Planning t;
+        t.ws.AddPassage(Sample("Panama to the Marquesas"));
+        t.commands.OpenRouteFinder();
+        RouteFinderDialog* dialog = t.commands.RouteFinderWindow();
         dialog->StartSearch();
         QVERIFY(dialog->Running());
         QTest::mouseClick(Button(dialog, "btnStop"), Qt::LeftButton);
@@ -133,7 +139,7 @@ private slots:
         dialog->StartSearch();
         delete dialog;
         QThreadPool::globalInstance()->waitForDone();
-        QVERIFY(!commands.RouteFinderWindow());
+        QVERIFY(!t.commands.RouteFinderWindow());
     }
 };
 
