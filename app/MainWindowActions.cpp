@@ -164,6 +164,10 @@ void MainWindow::BuildActions()
     Add("miZoomAll", "&All", {}, "zoomall");
     Add("miZoomToPassage", "Zoom to &Passage", QKeySequence("Ctrl+0"));
     Add("miGPS", "GPS Interface");
+    connect(Add("miFindRoute", "Find &Route..."), &QAction::triggered, this, [this]() {
+        LeaveAddMode();
+        planning_->OpenRouteFinder();
+    });
     connect(Add("miDeparturePlanner", "&Departure Planner..."), &QAction::triggered, this, [this]() {
         LeaveAddMode();
         planning_->OpenDeparturePlanner();
@@ -302,6 +306,7 @@ void MainWindow::BuildMenus()
     tools->addAction(actions_["miGPS"]);
     tools->addAction(actions_["miImportV1Locations"]);
     tools->addSeparator();
+    tools->addAction(actions_["miFindRoute"]);
     tools->addAction(actions_["miDeparturePlanner"]);
     tools->addAction(actions_["miCheckLand"]);
 

@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The planning commands of the Tools menu: the departure planner and the land check
-// of the active passage. Kept out of the main window so that they can be tested alone.
+// The planning commands of the Tools menu: the route finder, the departure planner and
+// the land check of the active passage. Kept out of the main window so that they can be tested alone.
 #pragma once
 
 #include "climate/LandCheck.h"
+#include "climate/RouteFinder.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,6 +23,7 @@ namespace tsr2 {
 class PassageWorkspace;
 class UserPrompts;
 class DeparturePlannerDialog;
+class RouteFinderDialog;
 class MapLayer;
 class MapView;
 
@@ -52,6 +54,18 @@ public:
 
     DeparturePlannerDialog* Planner() const;
 
+    // "Find Route...": the route finder over the active passage (one at a time). Its
+    // isochrones and route are drawn in a map layer of their own.
+    void OpenRouteFinder();
+    RouteFinderDialog* RouteFinderWindow() const;
+    MapLayer* RouteLayer() const { return routeLayer_; }
+    // "Use This Route": the active passage's waypoints between its first and last become
+    // the route's, as one undo step (its first and last keep their notes and dates).
+    void UseRoute(const RouteResult& result, const RouteRequest& request);
+    // "New Passage from Route": a new passage of the route, with the active one's profile.
+    void NewPassageFromRoute(const RouteResult& result, const RouteRequest& request);
+    void ShowRouteOnMap(const std::vector<RouteIsochrone>& isochrones, const std::vector<GeoPoint>& route);
+
 signals:
     // The texts of the crossings ("Leg 3 crosses land near ..."), empty when clear.
     void landWarningsChanged(const QStringList& warnings);
@@ -61,6 +75,8 @@ private:
     UserPrompts& prompts_;
     QWidget* parent_;
     QPointer<DeparturePlannerDialog> planner_;
+    QPointer<RouteFinderDialog> routeFinder_;
+    MapLayer* routeLayer_ = nullptr;
     QPointer<MapView> map_;
     MapLayer* layer_ = nullptr;
     std::vector<LandCrossing> crossings_;

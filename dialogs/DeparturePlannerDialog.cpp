@@ -4,8 +4,11 @@
 #include "dialogs/DeparturePlannerDialog.h"
 
 #include "climate/PassageSimulator.h"
+#include "climate/RouteDepartures.h"
+#include "map/LandPolygons.h"
 #include "navigation/Units.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -53,6 +56,8 @@ public:
     int selected = -1;
     std::function<double(const DepartureResult&, int)> value;
     std::function<QString(int)> name;
+    // The passage as laid, drawn dashed under each curve when the rows are routed.
+    const std::vector<DepartureResult>* laid = nullptr;
 
 protected:
     QRect Plot() const { return rect().adjusted(56, 12, -56, -36); }
@@ -90,32 +95,41 @@ protected:
             const int f = figures[s];
             if (f < 0) continue;
             double lo = 1e300, hi = -1e300;
-            for (const auto& r : *rows)
-                if (r.Ok() && std::isfinite(value(r, f))) {
-                    lo = std::min(lo, value(r, f));
-                    hi = std::max(hi, value(r, f));
-                }
+            for (const auto* set : {rows, laid})
+                if (set)
+                    for (const auto& r : *set)
+                        if (r.Ok() && std::isfinite(value(r, f))) {
+                            lo = std::min(lo, value(r, f));
+                            hi = std::max(hi, value(r, f));
+                        }
             if (lo > hi) continue;
             if (hi - lo < 1e-9) {
                 lo -= 1;
                 hi += 1;
             }
             auto yAt = [&](double v) { return plot.bottom() - (v - lo) / (hi - lo) * plot.height(); };
-            QPainterPath path;
-            bool pen = false;
-            for (const auto& r : *rows) {
-                const double v = r.Ok() ? value(r, f) : NAN;
-                if (!std::isfinite(v)) {
-                    pen = false;
-                    continue;
+            auto curve = [&](const std::vector<DepartureResult>& set) {
+                QPainterPath path;
+                bool pen = false;
+                for (const auto& r : set) {
+                    const double v = r.Ok() ? value(r, f) : NAN;
+                    if (!std::isfinite(v)) {
+                        pen = false;
+                        continue;
+                    }
+                    const QPointF pt(xAt(r.Departure), yAt(v));
+                    if (pen) path.lineTo(pt);
+                    else path.moveTo(pt);
+                    pen = true;
                 }
-                const QPointF pt(xAt(r.Departure), yAt(v));
-                if (pen) path.lineTo(pt);
-                else path.moveTo(pt);
-                pen = true;
+                return path;
+            };
+            if (laid) {
+                p.setPen(QPen(colours[s], 1.5, Qt::DashLine));
+                p.drawPath(curve(*laid));
             }
             p.setPen(QPen(colours[s], 2));
-            p.drawPath(path);
+            p.drawPath(curve(*rows));
             // Axis labels: lowest and highest value, and the name.
             const QRect axis = s == 0 ? QRect(0, plot.top(), plot.left() - 4, plot.height())
                                       : QRect(plot.right() + 4, plot.top(), width() - plot.right() - 4, plot.height());
@@ -127,6 +141,11 @@ protected:
             p.rotate(-90);
             p.drawText(QRect(-plot.height() / 2, -12, plot.height(), 14), Qt::AlignCenter, name(f));
             p.restore();
+        }
+        if (laid) {
+            p.setPen(palette().text().color());
+            p.drawText(plot.adjusted(6, 4, -6, -4), Qt::AlignTop | Qt::AlignLeft,
+                       tr("solid: the best route for each date; dashed: the passage as laid"));
         }
         if (selected >= 0 && selected < static_cast<int>(rows->size())) {
             const int x = static_cast<int>(xAt((*rows)[static_cast<std::size_t>(selected)].Departure));
@@ -214,6 +233,11 @@ DeparturePlannerDialog::DeparturePlannerDialog(const PassageData& passage, const
     span->addWidget(to_);
     span->addWidget(new QLabel(tr("every"), this));
     span->addWidget(every_);
+    routed_ = new QCheckBox(tr("Best &route for each date"), this);
+    routed_->setObjectName(QStringLiteral("chkBestRoute"));
+    routed_->setToolTip(tr("Sail each departure along the fastest route found for its own date, from the first waypoint "
+                           "to the last, beside the passage as laid: when to leave and which way to go"));
+    span->addWidget(routed_);
     span->addStretch();
     span->addWidget(sail_);
     span->addWidget(stop_);
@@ -407,9 +431,27 @@ void DeparturePlannerDialog::StartSweep()
     const PassageData passage = passage_;
     const SimulationSettings settings = settings_;
     const std::string folder = cellFolder_;
-    watcher_.setFuture(QtConcurrent::run([this, passage, settings, folder, request]() {
+    sweepRouted_ = routed_->isChecked();
+    const bool routed = sweepRouted_;
+    std::shared_ptr<const LandIndex> land = routed ? ProgramLandIndex() : nullptr;
+    laidPending_.clear();
+    watcher_.setFuture(QtConcurrent::run([this, passage, settings, folder, request, routed, land]() {
         try {
             auto cells = MakePilotChartSource(folder);
+            if (routed) {
+                const auto both = SweepRoutedDepartures(passage, settings, *cells, *land, {}, request, false,
+                                                        [this](int done, int total) {
+                                                            done_ = done;
+                                                            total_ = total;
+                                                        },
+                                                        &cancel_);
+                std::vector<DepartureResult> out;
+                for (const auto& d : both) {
+                    out.push_back(d.Routed);
+                    laidPending_.push_back(d.Fixed);
+                }
+                return out;
+            }
             return SweepDepartures(passage, settings, *cells, request,
                                    [this](int done, int total) {
                                        done_ = done;
@@ -425,11 +467,16 @@ void DeparturePlannerDialog::StartSweep()
 
 void DeparturePlannerDialog::Cancel() { cancel_ = true; }
 
+void DeparturePlannerDialog::SetRouted(bool routed) { routed_->setChecked(routed); }
+
 void DeparturePlannerDialog::Finished()
 {
     if (finishedHandled_) return;
     finishedHandled_ = true;
     rows_ = watcher_.result();
+    laidRows_ = sweepRouted_ ? std::move(laidPending_) : std::vector<DepartureResult>{};
+    laidPending_.clear();
+    chart_->laid = sweepRouted_ ? &laidRows_ : nullptr;
     sail_->setEnabled(true);
     stop_->setEnabled(false);
     progress_->setVisible(false);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
@@ -56,6 +57,11 @@ public:
     bool Running() const;
     void WaitForSweep();  // returns when the sweep in progress (if any) has finished
     const std::vector<DepartureResult>& Rows() const { return rows_; }
+    // "Best route for each date": each departure is also sailed along the route found for
+    // its own date; Rows() then hold the routed figures and LaidRows() the passage's as
+    // laid (empty otherwise). The chart draws both.
+    void SetRouted(bool routed);
+    const std::vector<DepartureResult>& LaidRows() const { return laidRows_; }
     const std::vector<std::size_t>& Ranking() const { return ranking_; }
     void SetCriterion(DepartureCriterion criterion, const DepartureWeights& weights = {});
     // Selects a departure (row index into Rows()); -1 for none.
@@ -79,6 +85,10 @@ private:
     UnitSettings units_;
     std::function<void(SerialDateTime)> apply_;
     std::vector<DepartureResult> rows_;
+    std::vector<DepartureResult> laidRows_;
+    std::vector<DepartureResult> laidPending_;  // written by the sweep's thread
+    bool sweepRouted_ = false;
+    QCheckBox* routed_ = nullptr;
     std::vector<std::size_t> ranking_;
     int selected_ = -1;
     std::atomic<bool> cancel_{false};

@@ -36,6 +36,7 @@ const std::map<int, const char*>& ContextTopics()
         {helpcontext::VesselProfile, "profiles.html"},
         {helpcontext::Locations, "locations.html"},
         {helpcontext::Optimiser, "optimiser.html"},
+        {helpcontext::RouteFinder, "routing.html#window"},
         {helpcontext::WaypointEditor, "waypoints.html#editor"},
         {helpcontext::AreaWeatherSummaries, "areas.html"},
     };

@@ -30,6 +30,7 @@ constexpr int Preferences = 4010;
 constexpr int VesselProfile = 5010;
 constexpr int Locations = 7010;
 constexpr int Optimiser = 8010;
+constexpr int RouteFinder = 8030;
 constexpr int WaypointEditor = 11010;
 constexpr int AreaWeatherSummaries = 11032;
 }  // namespace helpcontext

@@ -12,6 +12,7 @@
 #include "settings/Folders.h"
 #include "ui/UiPrompts.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -112,6 +113,44 @@ private slots:
         bool charted = false;
         for (auto* c : dialog.findChildren<QComboBox*>()) charted = charted || c->findText("Cyclone risk (%)") >= 0;
         QVERIFY(charted);
+    }
+
+    // "Best route for each date", ticked as a user does: every departure is sailed along
+    // its own route beside the passage as laid; the routed one is never slower, and the
+    // chart is drawn with both (the dashed curve of the laid passage under the solid one).
+    void bestRouteForEachDate()
+    {
+        const auto passage = Sample();
+        DeparturePlannerDialog dialog(*passage, SimulationSettings{}, share_ + "Pilot Chart Data/", UnitSettings{},
+                                      [](SerialDateTime) {});
+        dialog.show();
+        auto* routed = dialog.findChild<QCheckBox*>("chkBestRoute");
+        QVERIFY(routed);
+        QTest::mouseClick(routed, Qt::LeftButton, {}, QPoint(8, routed->height() / 2));
+        QVERIFY(routed->isChecked());
+        const SerialDateTime from = EncodeDate(2027, 11, 1);
+        dialog.SetSpan(from, from + 28, 14);
+        dialog.StartSweep();
+        dialog.WaitForSweep();
+        const auto& rows = dialog.Rows();
+        const auto& laid = dialog.LaidRows();
+        QCOMPARE(rows.size(), std::size_t(3));
+        QCOMPARE(laid.size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            QVERIFY2(rows[i].Ok() && laid[i].Ok(), rows[i].Error.c_str());
+            QCOMPARE(rows[i].Departure, laid[i].Departure);
+            // The route finder offers the laid great circle when nothing is faster.
+            QVERIFY(rows[i].ElapsedDays <= laid[i].ElapsedDays * 1.005 + 1e-9);
+        }
+        const QImage chart = dialog.grab().toImage();
+        QVERIFY(!chart.isNull());
+
+        // Unticked again, a sweep sails the passage as laid only.
+        QTest::mouseClick(routed, Qt::LeftButton, {}, QPoint(8, routed->height() / 2));
+        dialog.StartSweep();
+        dialog.WaitForSweep();
+        QVERIFY(dialog.LaidRows().empty());
+        QCOMPARE(dialog.Rows().size(), std::size_t(3));
     }
 
     // Ten years of daily departures: far more than a test waits for, so only stopping
