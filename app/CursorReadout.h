@@ -3,8 +3,9 @@
 // What the main window reports about the point under the cursor on every mouse
 // move over the world map: position and magnetic variation in the status bar, the
 // pilot chart cell's climatology in the weather panel (rose pictures or vector
-// lines, the nine values and the month's tropical cyclone chance), and a long hint over a waypoint (distance and course
-// to the next one, and its notes) or a predicted noon position.
+// lines, the nine values and the month's tropical cyclone chance), and a long hint
+// over a waypoint (distance and course to the next one, and its notes) or a
+// predicted noon position.
 //
 // The magnetic model is loaded once at construction; a read-out never touches the disk
 // (the pilot chart files stay mapped by their reader).

@@ -540,7 +540,8 @@ void MainWindow::BuildMap()
     for (const char* n : {"tbAddWaypoints", "tbStopAddingWaypoints", "miDeleteWaypoint", "miInsertWaypoint",
                           "miZoomIn", "miZoomOut", "miZoomAll", "tbZoomIn", "tbZoomOut", "tbZoomAll", "tbGrid",
                           "tbTexture", "tbDisplayNoonPositions", "miSpherical", "miMercator", "miCartesian",
-                          "tbSpherical", "tbMercator", "tbCartesian", "tbWeatherOverlays", "tbWindRose", "tbCurrentRose", "tbCycloneTracks"})
+                          "tbSpherical", "tbMercator", "tbCartesian", "tbWeatherOverlays", "tbWindRose", "tbCurrentRose",
+                          "tbCycloneTracks"})
         actions_[n]->setEnabled(true);
 }
 

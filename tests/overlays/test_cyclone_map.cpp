@@ -175,6 +175,12 @@ private slots:
         std::array<double, 2> at{};
         QVERIFY(moveTo(14.1, -61.0, &at));  // St Lucia
         QVERIFY(!line->isHidden());
+        QApplication::processEvents();
+        // The whole line is readable in the narrow panel (wrapped, not cut).
+        QVERIFY2(line->height() >= line->heightForWidth(line->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(line->height()).arg(line->heightForWidth(line->width()))));
+        if (QWidget* panel = w.findChild<QWidget*>(QStringLiteral("pnlLeft")))
+            panel->grab().save(PictureFolder() + QStringLiteral("/weather-panel-cyclones.png"));
         QCOMPARE(line->text(), QString::fromStdString(CycloneReadoutText(*climatology_, at[0], at[1], 9)));
         QVERIFY2(QRegularExpression(QString::fromUtf8("^Tropical cyclones: [1-9]\\d? % chance within 150 NM in "
                                                       "September \\(1968–2011\\)$"))
