@@ -8,6 +8,8 @@
 #include "map/PassageLayers.h"
 #include "map/RoseDrawing.h"
 #include "settings/Settings.h"
+#include "climate/CycloneClimatology.h"
+#include "climate/PassageSimulator.h"
 #include "navigation/MagVar.h"
 #include "passage/Passage.h"
 
@@ -39,6 +41,7 @@ CursorReadout::CursorReadout(tsr2::MapView* map, tsr2::PassageWorkspace* workspa
     } catch (const std::exception& e) {
         magError_ = QString::fromLocal8Bit(e.what());
     }
+    cyclones = []() { return tsr2::ProgramSimulator().Cyclones(); };
     if (map_) connect(map_, &tsr2::MapView::mouseMove, this, &CursorReadout::mouseMoved);
     if (panel_.windRosePicture) panel_.windRosePicture->installEventFilter(this);
 }
@@ -84,6 +87,7 @@ void CursorReadout::mouseMoved(const tsr2::MapMouseEvent& e)
         if (!magError_.isEmpty()) variation_->setText(QStringLiteral("Magnetic Variation: ") + magError_);
     }
     ShowWeather(e.lat, e.lon);
+    ShowCyclones(e.lat, e.lon);
     ShowHover(e);
 }
 
@@ -132,6 +136,22 @@ void CursorReadout::ShowWeather(double lat, double lon)
     }
     for (int i = 0; i < panel_.values.size() && i < int(t.values.size()); ++i)
         if (panel_.values[i]) panel_.values[i]->setText(t.values[std::size_t(i)]);
+}
+
+void CursorReadout::ShowCyclones(double lat, double lon)
+{
+    if (!panel_.cyclones) return;
+    const tsr2::CycloneClimatology* climatology = cyclones ? cyclones() : nullptr;
+    QString text;
+    if (climatology) {
+        try {
+            text = QString::fromStdString(tsr2::CycloneReadoutText(*climatology, lat, lon, month ? month() : 1));
+        } catch (const std::exception&) {
+            text.clear();  // a position the climatology has no cell for
+        }
+    }
+    panel_.cyclones->setText(text);
+    panel_.cyclones->setVisible(!text.isEmpty());
 }
 
 void CursorReadout::SetHint(const QString& text, int pauseMs, QPoint globalPos)

@@ -3,8 +3,9 @@
 // What the main window reports about the point under the cursor on every mouse
 // move over the world map: position and magnetic variation in the status bar, the
 // pilot chart cell's climatology in the weather panel (rose pictures or vector
-// lines and the nine values), and a long hint over a waypoint (distance and course
-// to the next one, and its notes) or a predicted noon position.
+// lines, the nine values and the month's tropical cyclone chance), and a long hint
+// over a waypoint (distance and course to the next one, and its notes) or a
+// predicted noon position.
 //
 // The magnetic model is loaded once at construction; a read-out never touches the disk
 // (the pilot chart files stay mapped by their reader).
@@ -26,6 +27,7 @@
 class QLabel;
 
 namespace tsr2 {
+class CycloneClimatology;
 class MapView;
 class PassageLayers;
 class PassageWorkspace;
@@ -76,6 +78,9 @@ public:
 
     std::function<int()> month;
     std::function<QDate()> magVarDate;
+    // The tropical cyclone climatology for the weather panel's cyclone line (null: the
+    // line is hidden). The default asks the program's simulator, which the window gives it.
+    std::function<const tsr2::CycloneClimatology*()> cyclones;
     // Shows or hides the long hint; the default uses tool tips at the cursor.
     std::function<void(const QString& text, QPoint globalPos)> showHint;
 
@@ -93,6 +98,7 @@ protected:
 
 private:
     void ShowWeather(double lat, double lon);
+    void ShowCyclones(double lat, double lon);
     void DrawRoses(const PilotChartCell& cell, int flags);
     void ShowHover(const tsr2::MapMouseEvent& e);
     void SetHint(const QString& text, int pauseMs, QPoint globalPos);

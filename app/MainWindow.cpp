@@ -31,6 +31,7 @@
 #include "ui/UiPrompts.h"
 #include "app/WeatherOverlayCommands.h"
 #include "settings/Folders.h"
+#include "settings/MapSettings.h"
 #include "settings/Settings.h"
 #include "settings/SimulationSettings.h"
 #include "climate/PassageSimulator.h"
@@ -361,6 +362,12 @@ void MainWindow::BuildLeftPanel()
         weather_.captions << caption(QString::fromLatin1(it[0]), QStringLiteral("lbl%1").arg(QLatin1String(it[1])));
         weather_.values << value(QStringLiteral("lbl%1Value").arg(QLatin1String(it[1])));
     }
+    // The month's tropical cyclone chance at the cursor; hidden without the climatology.
+    weather_.cyclones = new QLabel(panel);
+    weather_.cyclones->setObjectName(QStringLiteral("lblTropicalCyclones"));
+    weather_.cyclones->setWordWrap(true);
+    weather_.cyclones->hide();
+    pv->addWidget(weather_.cyclones);
     pv->addStretch();
     scroll->setWidget(panel);
     scroll->setWidgetResizable(true);
@@ -449,6 +456,13 @@ void MainWindow::BuildMap()
     host_->overlays = [this](QPainter& p, tsr2::MapView& m) { weatherOverlays_->drawOverlays(p, m); };
     connect(actions_["tbWindRose"], &QAction::toggled, weatherOverlays_, &WeatherOverlayCommands::setWindShown);
     connect(actions_["tbCurrentRose"], &QAction::toggled, weatherOverlays_, &WeatherOverlayCommands::setCurrentShown);
+    connect(actions_["tbCycloneTracks"], &QAction::toggled, this, [this](bool on) {
+        // Without the track file the button springs back (the overlay has said why).
+        if (!weatherOverlays_->setCyclonesShown(on) && on) {
+            const QSignalBlocker block(actions_["tbCycloneTracks"]);
+            actions_["tbCycloneTracks"]->setChecked(false);
+        }
+    });
     connect(actions_["tbWeatherOverlays"], &QAction::triggered, this, [this]() {
         LeaveAddMode();
         weatherOverlays_->toggleOverlay();
@@ -526,7 +540,8 @@ void MainWindow::BuildMap()
     for (const char* n : {"tbAddWaypoints", "tbStopAddingWaypoints", "miDeleteWaypoint", "miInsertWaypoint",
                           "miZoomIn", "miZoomOut", "miZoomAll", "tbZoomIn", "tbZoomOut", "tbZoomAll", "tbGrid",
                           "tbTexture", "tbDisplayNoonPositions", "miSpherical", "miMercator", "miCartesian",
-                          "tbSpherical", "tbMercator", "tbCartesian", "tbWeatherOverlays", "tbWindRose", "tbCurrentRose"})
+                          "tbSpherical", "tbMercator", "tbCartesian", "tbWeatherOverlays", "tbWindRose", "tbCurrentRose",
+                          "tbCycloneTracks"})
         actions_[n]->setEnabled(true);
 }
 
@@ -576,6 +591,8 @@ void MainWindow::StartUp()
 
     tsr2::SetPilotChartFolder(tsr2::ProgramPath("Pilot Chart Data/"));
     month_->SetMonth(month);
+    actions_["tbCycloneTracks"]->setChecked(
+        tsr2::ReadBool(tsr2::kShowCycloneTracksSetting, tsr2::kDefaultShowCycloneTracks));
 
     if (!commandLineFile_.isEmpty()) files_->OpenFile(commandLineFile_);
 
@@ -642,7 +659,8 @@ void MainWindow::WriteWindowSettings()
                          {"ShowGrid", actions_["tbGrid"]->isChecked() ? 1 : 0},
                          {"Month", month_->Month()},
                          {"ShowMagVar", 1},
-                         {"ShowWeatherBar", 1}});
+                         {"ShowWeatherBar", 1},
+                         {tsr2::kShowCycloneTracksSetting, actions_["tbCycloneTracks"]->isChecked() ? 1 : 0}});
 }
 
 void MainWindow::ExitCommand()

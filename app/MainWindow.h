@@ -71,6 +71,8 @@ struct WeatherPanel {
     // "Dew Point:", "Atmospheric Press:", "% Heavy Icing:", "% Light Icing:" and their values.
     QList<QLabel*> captions;
     QList<QLabel*> values;
+    // "Tropical cyclones: 12 % chance within 150 NM in September (1968–2011)".
+    QLabel* cyclones = nullptr;
 };
 
 class MainWindow : public QMainWindow {
@@ -123,7 +125,8 @@ public:
     // A second start handed over this file.
     void OpenFromOtherInstance(const QString& path);
 
-    // Writes "Projection", "ShowGrid", "Month", "ShowMagVar" and "ShowWeatherBar".
+    // Writes "Projection", "ShowGrid", "Month", "ShowMagVar", "ShowWeatherBar" and
+    // "ShowCycloneTracks".
     void WriteWindowSettings();
 
     // Re-simulates the active passage when results are stale and something shows them.

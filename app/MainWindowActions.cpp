@@ -86,6 +86,7 @@ const OverlayItem kOverlayItems[] = {
     {"Mwind", "Mean Wind Speed", 1}, {"Gale", "% Occurence of Gales", 2}, {"Wave", "Wave Height", 3},
     {"Seat", "Sea Temperature", 4},  {"Airt", "Air Temperature", 5},      {"Dewp", "Dew Point", 6},
     {"Pres", "Atmospheric Pressure", 7}, {"Hvy", "% Heavy Icing", 8},     {"Lgt", "% Light Icing", 9},
+    {"Cycl", "Tropical Cyclone Chance", tsr2::kCycloneChanceParameter},
 };
 
 }  // namespace
@@ -208,6 +209,7 @@ void MainWindow::BuildActions()
     Add("tbWeatherOverlays", "Weather Overlays", {}, "overlays");
     for (const auto& [n, t, i] : {std::tuple{"tbWindRose", "Show/Hide Wind Rose Overlay", "windrose"},
                                   std::tuple{"tbCurrentRose", "Show/Hide Current Rose Overlay", "currentrose"},
+                                  std::tuple{"tbCycloneTracks", "Show/Hide Tropical Cyclones Overlay", "cyclones"},
                                   std::tuple{"tbGrid", "Show/Hide Map Grid", "grid"},
                                   std::tuple{"tbTexture", "Show/Hide Texture Map", "texture"},
                                   std::tuple{"tbDisplayNoonPositions", "Show/Hide Noon Positions", "noon"},
@@ -251,7 +253,7 @@ void MainWindow::BuildActions()
     // Not built yet: visible, not usable.
     Disable({"miDeleteWaypoint", "miInsertWaypoint", "miZoomIn", "miZoomOut", "miZoomAll", "miAreaWeather",
              "miCheckUpdate", "tbAddWaypoints", "tbStopAddingWaypoints", "tbWeatherOverlays", "tbWindRose",
-             "tbCurrentRose", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
+             "tbCurrentRose", "tbCycloneTracks", "tbGrid", "tbTexture", "tbDisplayNoonPositions", "tbInstantReport",
              "tbZoomIn", "tbZoomOut", "tbZoomAll", "miSpherical", "miMercator", "miCartesian",
              "tbSpherical", "tbMercator", "tbCartesian"});
     actions_["miAreaWeather"]->setEnabled(true);
@@ -391,6 +393,7 @@ void MainWindow::BuildToolBars()
     dropDown("tbWeatherOverlays", overlayMenu_);
     topBar_->addAction(actions_["tbWindRose"]);
     topBar_->addAction(actions_["tbCurrentRose"]);
+    topBar_->addAction(actions_["tbCycloneTracks"]);
     auto* locMenu = new QMenu(this);  // its arrow opens the location class selector (BuildMap)
     locMenu->setObjectName(QStringLiteral("pmLocationClasses"));
     dropDown("tbLocations", locMenu);

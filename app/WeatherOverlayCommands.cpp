@@ -7,6 +7,7 @@
 #include "map/ThematicLegend.h"
 #include "ui/UiPrompts.h"
 #include "settings/Settings.h"
+#include "climate/PassageSimulator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,7 +23,9 @@ WeatherOverlayCommands::WeatherOverlayCommands(tsr2::MapView* map, UiPrompts& pr
 {
     QString folder = programFolder;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    programFolder_ = folder;
     thematic_ = std::make_unique<tsr2::ThematicMap>(map, folder, (folder + QStringLiteral("Pilot Chart Data/")).toStdString());
+    cyclones = []() { return tsr2::ProgramSimulator().Cyclones(); };
     overlays_.options = [this]() { return tsr2::WeatherOverlayOptions::FromSettings(month_ ? month_() : 1); };
     legend_ = new ThematicLegend(prompts_, owner);
     legend_->readPlacement();
@@ -64,6 +67,7 @@ void WeatherOverlayCommands::Build()
         }
     };
     thematic_->setUnits(tsr2::Settings.Units);
+    thematic_->setCycloneClimatology(cyclones ? cyclones() : nullptr);
     thematic_->setColours(legend_->colours());
     try {
         thematic_->build(code_, month, progress);
@@ -130,6 +134,30 @@ void WeatherOverlayCommands::setCurrentShown(bool on)
     if (map_) map_->update();
 }
 
-void WeatherOverlayCommands::drawOverlays(QPainter& p, tsr2::MapView& map) { overlays_.draw(p, map); }
+bool WeatherOverlayCommands::setCyclonesShown(bool on)
+{
+    if (on && !tracks_) {
+        try {
+            tracks_ = std::make_unique<tsr2::CycloneTracks>(tsr2::CycloneTracks::Load(
+                (programFolder_ + QStringLiteral("Tropical Cyclones/tracks.bin")).toStdString()));
+        } catch (const std::exception& e) {
+            prompts_.Error(e.what());
+            on = false;
+        }
+        cyclones_.setTracks(tracks_.get());
+    }
+    cyclonesShown_ = on;
+    if (map_) map_->update();
+    return on;
+}
+
+void WeatherOverlayCommands::drawOverlays(QPainter& p, tsr2::MapView& map)
+{
+    overlays_.draw(p, map);
+    if (cyclonesShown_) {
+        cyclones_.setMonth(month_ ? month_() : 1);
+        cyclones_.draw(p, map);
+    }
+}
 
 }  // namespace tsr2::app

@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The weather overlay commands of the main window: the Weather Overlays button and
 // its parameter menu (the thematic map with its legend and progress window), the
-// month change that rebuilds it, and the wind and current rose buttons whose
-// overlays are drawn while the map renders. Testable without the main window.
+// month change that rebuilds it, the wind and current rose buttons and the tropical
+// cyclone tracks, whose overlays are drawn while the map renders. Testable without the
+// main window.
 #pragma once
 
+#include "map/CycloneTrackLayer.h"
 #include "map/ThematicMap.h"
 #include "map/WeatherOverlays.h"
 
@@ -51,6 +53,13 @@ public:
     void setWindShown(bool on);
     void setCurrentShown(bool on);
 
+    // The "Tropical Cyclones" overlay. The tracks are read on the first switch on; when
+    // they cannot be, the error is shown and the overlay stays off. Returns whether it
+    // is on afterwards.
+    bool setCyclonesShown(bool on);
+    bool cyclonesShown() const { return cyclonesShown_; }
+    tsr2::CycloneTrackLayer& cycloneTracks() { return cyclones_; }
+
     // The map's render hook calls this first.
     void drawOverlays(QPainter& p, tsr2::MapView& map);
 
@@ -60,6 +69,9 @@ public:
     OverlayWaitWindow* waitWindow() const;
     // Whether the last build showed the progress window (it shows only when slow).
     bool waitShown() const { return waitShown_; }
+    // The climatology of the cyclone chance parameter; the default asks the program's
+    // simulator, which the window gives it.
+    std::function<const tsr2::CycloneClimatology*()> cyclones;
     // Milliseconds a build may take before the progress window appears.
     int waitDelayMs = 250;
 
@@ -75,6 +87,10 @@ private:
     QPointer<QWidget> owner_;
     std::function<int()> month_;
     tsr2::WeatherOverlays overlays_;
+    QString programFolder_;
+    std::unique_ptr<tsr2::CycloneTracks> tracks_;
+    tsr2::CycloneTrackLayer cyclones_;
+    bool cyclonesShown_ = false;
     std::unique_ptr<tsr2::ThematicMap> thematic_;
     // Top-level windows parented to `owner`: whichever goes first deletes them.
     QPointer<ThematicLegend> legend_;

@@ -24,6 +24,8 @@ const std::vector<ThematicParameter>& ThematicParameters()
         {7, "Pres", "Atmospheric Pressure", "Pressure", 32767 / 10.0},
         {8, "Hvy", "% Heavy Icing", "Heavy Icing", 255},
         {9, "Lgt", "% Light Icing", "Light Icing", 255},
+        // In percent; a cell no storm passed stays unpainted, so the storm belts stand out.
+        {kCycloneChanceParameter, "Cycl", "Tropical Cyclone Chance", "Tropical Cyclone Chance", 0},
     };
     return list;
 }

@@ -4,8 +4,10 @@
 #include "map/ThematicMap.h"
 
 #include "map/MapView.h"
+#include "climate/CycloneClimatology.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace tsr2 {
 
@@ -34,6 +36,10 @@ void ThematicMap::build(int code, int month, const std::function<void(int)>& pro
 {
     const ThematicParameter* param = FindThematicParameter(code);
     if (!param) return;
+    const bool cyclone = code == kCycloneChanceParameter;
+    if (cyclone && !cyclones_)
+        throw std::runtime_error("The tropical cyclone chance cannot be shown: the file \"Tropical Cyclones/climatology.bin\" "
+                                 "is missing or damaged.");
     if (progress) progress(0);
     MapLayer* l = layer();
     if (!l) {
@@ -57,7 +63,9 @@ void ThematicMap::build(int code, int month, const std::function<void(int)>& pro
         const MapPolygon& poly = (*cells)[i];
         const double lat = DegreesFromMapUnits(poly.south) / 2 + DegreesFromMapUnits(poly.north) / 2;
         const double lon = DegreesFromMapUnits(poly.west) / 2 + DegreesFromMapUnits(poly.east) / 2;
-        if (lat >= -90 && lat <= 90) values_[i] = ThematicValue(reader_->Read(1, month, lon, lat), code);
+        if (lat >= -90 && lat <= 90)
+            values_[i] = cyclone ? 100.0 * cyclones_->ChanceAt(month, CycloneClimatology::CellIndex(lat, lon))
+                                 : ThematicValue(reader_->Read(1, month, lon, lat), code);
         if (progress && (i + 1) % tenth == 0 && (i + 1) / tenth <= 10) progress(int((i + 1) / tenth) * 10);
     }
     code_ = code;

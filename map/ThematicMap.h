@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The thematic weather map: every 1-degree cell of the world coloured by one
 // pilot chart value of the selected month (mean wind speed, gales, wave height,
-// sea and air temperature, dew point, pressure, heavy and light icing), in ten
+// sea and air temperature, dew point, pressure, heavy and light icing) or by the
+// month's tropical cyclone chance (CycloneClimatology), in ten
 // equal-interval classes coloured along a sequential scale (ThematicColours).
 // The cells are the polygons of the map layer "thematic" ("Maps/thematic.lyr"),
 // loaded once and reused for every parameter and month; cells without data stay
@@ -22,17 +23,21 @@
 
 namespace tsr2 {
 
+class CycloneClimatology;
 class MapView;
 class MapLayer;
 
 struct ThematicParameter {
-    int code;               // 1..9, the overlay menu's parameter number
+    int code;               // 1..10, the overlay menu's parameter number
     const char* itemName;   // the menu item's name ("Mwind")
     const char* itemText;   // "Mean Wind Speed"
     const char* title;      // the legend's title
     double noData;          // the value of a cell without data
 };
-// The nine parameters in menu order; nullptr for an unknown code.
+// The chance in percent that a tropical cyclone centre passes within 150 NM in the month.
+inline constexpr int kCycloneChanceParameter = 10;
+
+// The parameters in menu order; nullptr for an unknown code.
 const ThematicParameter* FindThematicParameter(int code);
 const std::vector<ThematicParameter>& ThematicParameters();
 
@@ -97,7 +102,8 @@ public:
 
     // Reads the parameter's value of every cell for the month into the layer (loading
     // it on first use), then classifies. `progress` is called with 0, 10, ... 100.
-    // Throws MapLayerError or PilotChartError naming the file that failed.
+    // Throws MapLayerError or PilotChartError naming the file that failed, and
+    // std::runtime_error for the cyclone chance without a climatology.
     void build(int code, int month, const std::function<void(int)>& progress = {});
     // Classes and colours again (after a colour change), then the legend lines.
     void classify();
@@ -110,6 +116,8 @@ public:
     QColor minColour() const { return colours_.low(); }
     QColor maxColour() const { return colours_.high(); }
     void setUnits(const UnitSettings& u) { units_ = u; }
+    // The climatology of the cyclone chance (not owned; null: that parameter fails).
+    void setCycloneClimatology(const CycloneClimatology* c) { cyclones_ = c; }
 
     bool isShown() const;
     int parameter() const { return code_; }
@@ -123,6 +131,7 @@ private:
     MapView* map_;
     QString folder_;
     std::unique_ptr<PilotChartReader> reader_;
+    const CycloneClimatology* cyclones_ = nullptr;
     ThematicColours colours_;
     UnitSettings units_;
     int code_ = 0, month_ = 0;

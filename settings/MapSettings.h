@@ -15,4 +15,8 @@ inline constexpr int kMaxWheelZoomStep = 50;
 // Setting: grid labels ringed with the water colour.
 inline constexpr const char* kMapLabelHaloSetting = "MapLabelHalo";
 
+// Setting: the "Tropical Cyclones" overlay (the month's storm tracks) is shown.
+inline constexpr const char* kShowCycloneTracksSetting = "ShowCycloneTracks";
+inline constexpr bool kDefaultShowCycloneTracks = false;
+
 }  // namespace tsr2

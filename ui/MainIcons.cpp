@@ -99,6 +99,17 @@ QIcon ToolIcon(const QString& name)
         Star(p, QPointF(11, 11), 9, QColor(220, 40, 40));
     } else if (name == QLatin1String("currentrose")) {
         Star(p, QPointF(11, 11), 9, QColor(40, 60, 220));
+    } else if (name == QLatin1String("cyclones")) {
+        // The storm symbol of the weather charts: a ring with two curved arms.
+        p.setPen(QPen(QColor(200, 30, 60), 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(11, 11), 4, 4);
+        QPainterPath arms;
+        arms.moveTo(15, 11);
+        arms.cubicTo(15, 5, 11, 2, 6, 3);
+        arms.moveTo(7, 11);
+        arms.cubicTo(7, 17, 11, 20, 16, 19);
+        p.drawPath(arms);
     } else if (name == QLatin1String("locations")) {
         p.setPen(QPen(ink, 1));
         p.setBrush(QColor(220, 40, 40));
