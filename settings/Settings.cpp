@@ -356,6 +356,18 @@ std::optional<int> ParseInt(const QString& text)
     return std::nullopt;
 }
 
+// A Boolean as the program writes it (1/0) or as a person writes it in the file by hand
+// (true/false, yes/no, on/off, any case); nullopt for anything else.
+std::optional<bool> ParseBool(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QStringList) return std::nullopt;
+    const QString text = value.toString().trimmed().toLower();
+    if (const auto n = ParseInt(text)) return *n != 0;
+    if (text == QLatin1String("true") || text == QLatin1String("yes") || text == QLatin1String("on")) return true;
+    if (text == QLatin1String("false") || text == QLatin1String("no") || text == QLatin1String("off")) return false;
+    return std::nullopt;
+}
+
 const char* const LocationNames[LocationClassCount] = {
     "Large Ports", "Medium Ports", "Small Ports", "Very Small Ports", "Cities", "Buoys-Light", "Buoys-Red",
     "Buoys-Green", "Lighthouses", "Obstructions", "Rocks/Reefs", "Light Ships", "Countries", "Other",
@@ -458,8 +470,9 @@ std::optional<std::string> ReadSettingString(const std::string& name)
 
 bool ReadBool(const std::string& name, bool def)
 {
-    const auto v = ReadSettingInteger(name);
-    return v ? *v != 0 : def;
+    Store st;
+    if (!st.Has(name)) return def;
+    return ParseBool(st.s.value(st.Key(name))).value_or(def);
 }
 
 int ReadInteger(const std::string& name, int def) { return ReadSettingInteger(name).value_or(def); }
@@ -677,8 +690,8 @@ void LoadSettings(SettingsRecord& r)
         return (v.typeId() == QMetaType::QStringList ? v.toStringList().join(",") : v.toString()).toStdString();
     };
     auto boolean = [&](const std::string& name, bool def) {
-        const auto v = integer(name);
-        return v ? *v != 0 : def;
+        const auto it = values.find(Q(name).toUpper());
+        return it == values.end() ? def : ParseBool(it->second).value_or(def);
     };
     // A value outside its allowed range leaves the field as it was.
     auto ranged = [&](const std::string& name, int def, int max, int& field) {

@@ -122,6 +122,31 @@ TEST_F(SettingsStore, ValuesOfTheWrongTypeOrRangeFallBack)
     EXPECT_EQ(r.Units.DistanceUnits, 1) << "out of range leaves the setting as it was";
 }
 
+// A Boolean written by hand reads as the person meant it; what is no Boolean at all
+// still gives the default.
+TEST_F(SettingsStore, BooleansWrittenAsWordsAreRead)
+{
+    struct Case {
+        const char* text;
+        bool defaultValue, expected;
+    };
+    const Case cases[] = {
+        {"true", false, true},  {"TRUE", false, true}, {" yes ", false, true}, {"on", false, true},
+        {"false", true, false}, {"No", true, false},   {"off", true, false},   {"0", true, false},
+        {"2", false, true},     {"maybe", true, true}, {"maybe", false, false}, {"", true, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteString("NoGPSWarning", c.text));
+        EXPECT_EQ(ReadBool("NoGPSWarning", c.defaultValue), c.expected) << '"' << c.text << '"';
+    }
+    ASSERT_TRUE(WriteString("UseCurrents", "no"));
+    ASSERT_TRUE(WriteString("DoNotUse5DegreeData", "True"));
+    SettingsRecord r;
+    LoadSettings(r);
+    EXPECT_FALSE(r.UseCurrents);
+    EXPECT_TRUE(r.DoNotUse5DegreeData);
+}
+
 TEST_F(SettingsStore, LocationStylesDefaultAsAGroup)
 {
     WriteAllGroups();
