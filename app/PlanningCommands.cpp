@@ -163,6 +163,13 @@ void PlanningCommands::OpenRouteFinder()
                                          ProgramSimulator().Cyclones(), std::move(hooks), parent_);
     routeFinder_->setAttribute(Qt::WA_DeleteOnClose);
     connect(routeFinder_, &QObject::destroyed, this, [this] { ShowRouteOnMap({}, {}); });
+    // "Pick on Map": the next left click on the globe places the start or the destination.
+    if (map_) {
+        RouteFinderDialog* dialog = routeFinder_;
+        connect(map_, &MapView::mouseDown, dialog, [dialog](const MapMouseEvent& e) {
+            if (e.button == Qt::LeftButton && e.onGlobe) dialog->MapClicked(e.lat, e.lon);
+        });
+    }
     routeFinder_->show();
 }
 

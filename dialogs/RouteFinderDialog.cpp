@@ -100,6 +100,18 @@ RouteFinderDialog::RouteFinderDialog(const PassageData& passage, const Simulatio
     grid->addWidget(new QLabel(tr("Destination"), ends), 2, 0);
     grid->addWidget(toLat_, 2, 1);
     grid->addWidget(toLon_, 2, 2);
+    for (int end = 0; end < 2; ++end) {
+        auto* pick = new QPushButton(tr("Pick on Map"), ends);
+        pick->setObjectName(end == 0 ? QStringLiteral("btnPickStart") : QStringLiteral("btnPickDestination"));
+        pick->setToolTip(end == 0 ? tr("Then click the map where the route starts")
+                                  : tr("Then click the map where the route ends"));
+        connect(pick, &QPushButton::clicked, this, [this, end] {
+            picking_ = end;
+            resultText_->setText(end == 0 ? tr("Click the map where the route starts.")
+                                          : tr("Click the map where the route ends."));
+        });
+        grid->addWidget(pick, 1 + end, 3);
+    }
     layout->addWidget(ends);
 
     // When: the passage's departure (the chart month follows the clock) or a month.
@@ -306,6 +318,20 @@ void RouteFinderDialog::StartSearch()
 }
 
 void RouteFinderDialog::StopSearch() { stopRequested_ = true; }
+
+bool RouteFinderDialog::MapClicked(double lat, double lon)
+{
+    if (picking_ < 0 || !std::isfinite(lat) || !std::isfinite(lon)) return false;
+    QLineEdit* latEdit = picking_ == 0 ? fromLat_ : toLat_;
+    QLineEdit* lonEdit = picking_ == 0 ? fromLon_ : toLon_;
+    latEdit->setText(Degrees(lat));
+    lonEdit->setText(Degrees(lon));
+    resultText_->setText(picking_ == 0 ? tr("Start placed at %1.").arg(QString::fromStdString(RoutePositionText({lat, lon})))
+                                       : tr("Destination placed at %1.")
+                                             .arg(QString::fromStdString(RoutePositionText({lat, lon}))));
+    picking_ = -1;
+    return true;
+}
 
 bool RouteFinderDialog::Running() const { return watcher_.isRunning(); }
 

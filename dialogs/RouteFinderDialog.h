@@ -59,6 +59,10 @@ public:
     RouteRequest Request(std::string& error) const;
     void StartSearch();
     void StopSearch();
+    // After "Pick on Map" for the start or the destination, a click on the map places it:
+    // true when the click was taken (the window hands every left click on the globe here).
+    bool MapClicked(double lat, double lon);
+    bool PickingOnMap() const { return picking_ >= 0; }
     bool Running() const;
     void WaitForSearch();  // returns when the search in progress (if any) has finished
     const RouteResult& Result() const { return result_; }
@@ -97,6 +101,7 @@ private:
     QPushButton* newPassage_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* resultText_ = nullptr;
+    int picking_ = -1;  // 0 start, 1 destination, -1 none
 
     RouteRequest request_;
     RouteResult result_;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QThreadPool>
 #include <QUndoStack>
 #include <QtTest>
@@ -99,6 +100,38 @@ private slots:
         dialog->close();
         QTRY_VERIFY(!commands.RouteFinderWindow());
         QCOMPARE(commands.RouteLayer()->polylineCount(), 0);
+    }
+
+    // "Pick on Map", then a click on the globe: the field takes the position the map
+    // reports under the mouse; a second click changes nothing more.
+    void startPickedOnTheMap()
+    {
+        Planning t;
+        MapView map(&t.parent);
+        t.parent.resize(600, 400);
+        map.resize(600, 400);
+        t.parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t.parent));
+        t.commands.AttachMap(&map);
+        t.ws.AddPassage(Sample("Newport to Bermuda"));
+        t.commands.OpenRouteFinder();
+        RouteFinderDialog* dialog = t.commands.RouteFinderWindow();
+        auto* lat = dialog->findChild<QLineEdit*>("edtFromLat");
+        auto* lon = dialog->findChild<QLineEdit*>("edtFromLon");
+        const QString before = lat->text();
+        QTest::mouseClick(Button(dialog, "btnPickStart"), Qt::LeftButton);
+        QVERIFY(dialog->PickingOnMap());
+        QSignalSpy down(&map, &MapView::mouseDown);
+        QTest::mouseClick(&map, Qt::LeftButton, {}, QPoint(300, 200));
+        QCOMPARE(down.size(), 1);
+        const auto e = down.front().front().value<MapMouseEvent>();
+        QVERIFY(e.onGlobe);
+        QCOMPARE(lat->text(), QString::number(e.lat, 'f', 4));
+        QCOMPARE(lon->text(), QString::number(e.lon, 'f', 4));
+        QVERIFY(lat->text() != before);
+        QVERIFY(!dialog->PickingOnMap());
+        QTest::mouseClick(&map, Qt::LeftButton, {}, QPoint(250, 150));
+        QCOMPARE(lat->text(), QString::number(e.lat, 'f', 4));
     }
 
     void aPositionThatIsNotOneIsSaid()
