@@ -162,6 +162,7 @@ void PlanningCommands::OpenRouteFinder()
     routeFinder_ = new RouteFinderDialog(*p, settings, month, ProgramPath("Pilot Chart Data/"), *ProgramLandIndex(),
                                          ProgramSimulator().Cyclones(), std::move(hooks), parent_);
     routeFinder_->setAttribute(Qt::WA_DeleteOnClose);
+    routeFinder_->SetLocationsDatabase(AppDataPath() + "LOC2.BIN");
     connect(routeFinder_, &QObject::destroyed, this, [this] { ShowRouteOnMap({}, {}); });
     // "Pick on Map": the next left click on the globe places the start or the destination.
     if (map_) {

@@ -6,6 +6,9 @@
 #include "climate/CycloneClimatology.h"
 #include "climate/LandCheck.h"
 #include "climate/PilotChart.h"
+#include "fileio/Encoding.h"
+#include "locations/store/LocationFile.h"
+#include "locations/store/LocationQuery.h"
 #include "navigation/CoordText.h"
 #include "ui/HelpController.h"
 
@@ -20,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
@@ -48,6 +52,50 @@ SerialDateTime FromQDateTime(const QDateTime& t)
 }
 
 QString Degrees(double v) { return QString::number(v, 'f', 4); }
+
+// A small modal window over the locations database: type part of a name or country,
+// pick a row. False when cancelled or the database cannot be read (said in the window).
+bool ChooseFromDatabase(QWidget* parent, const std::string& path, GeoPoint& where, QString& name)
+{
+    const LocationLoad load = LoadLocations(path);
+    QDialog box(parent);
+    box.setWindowTitle(QObject::tr("Choose a Location"));
+    auto* layout = new QVBoxLayout(&box);
+    auto* search = new QLineEdit(&box);
+    search->setObjectName(QStringLiteral("edtSearch"));
+    search->setPlaceholderText(QObject::tr("Part of a name or country"));
+    auto* list = new QListWidget(&box);
+    list->setObjectName(QStringLiteral("lstLocations"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    layout->addWidget(search);
+    layout->addWidget(list, 1);
+    if (!load.ok()) layout->addWidget(new QLabel(QString::fromStdString(load.error), &box));
+    layout->addWidget(buttons);
+    constexpr int kShown = 200;  // a longer list is no help: type more
+    auto fill = [&] {
+        list->clear();
+        if (!load.ok()) return;
+        const auto found = FindLocations(load.records, Utf8ToCp1252(search->text().toStdString()));
+        for (std::size_t k = 0; k < found.size() && static_cast<int>(k) < kShown; ++k) {
+            const Location& l = load.records[found[k]];
+            auto* item = new QListWidgetItem(QString::fromStdString(Cp1252ToUtf8(l.Name) + ", " + Cp1252ToUtf8(l.Country) +
+                                                                     "  (" + RoutePositionText({l.Lat, l.Lon}) + ")"),
+                                             list);
+            item->setData(Qt::UserRole, static_cast<qulonglong>(found[k]));
+        }
+        if (list->count() > 0) list->setCurrentRow(0);
+    };
+    QObject::connect(search, &QLineEdit::textChanged, &box, fill);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &box, &QDialog::accept);
+    box.resize(460, 420);
+    if (box.exec() != QDialog::Accepted || !list->currentItem()) return false;
+    const Location& l = load.records[list->currentItem()->data(Qt::UserRole).toULongLong()];
+    where = {l.Lat, l.Lon};
+    name = QString::fromStdString(Cp1252ToUtf8(l.Name));
+    return true;
+}
 
 // The waypoints that are not noon positions.
 std::vector<std::size_t> Waypoints(const PassageData& p)
@@ -111,7 +159,13 @@ RouteFinderDialog::RouteFinderDialog(const PassageData& passage, const Simulatio
                                           : tr("Click the map where the route ends."));
         });
         grid->addWidget(pick, 1 + end, 3);
+        auto* location = new QPushButton(tr("Location..."), ends);
+        location->setObjectName(end == 0 ? QStringLiteral("btnLocationStart") : QStringLiteral("btnLocationDestination"));
+        location->setToolTip(tr("A place from the locations database"));
+        connect(location, &QPushButton::clicked, this, [this, end] { ChooseLocation(end); });
+        grid->addWidget(location, 1 + end, 4);
     }
+    chooseLocation = ChooseFromDatabase;
     layout->addWidget(ends);
 
     // When: the passage's departure (the chart month follows the clock) or a month.
@@ -318,6 +372,16 @@ void RouteFinderDialog::StartSearch()
 }
 
 void RouteFinderDialog::StopSearch() { stopRequested_ = true; }
+
+void RouteFinderDialog::ChooseLocation(int end)
+{
+    GeoPoint where;
+    QString name;
+    if (!chooseLocation || !chooseLocation(this, locationsPath_, where, name)) return;
+    (end == 0 ? fromLat_ : toLat_)->setText(Degrees(where.Lat));
+    (end == 0 ? fromLon_ : toLon_)->setText(Degrees(where.Lon));
+    resultText_->setText((end == 0 ? tr("Start: %1.") : tr("Destination: %1.")).arg(name));
+}
 
 bool RouteFinderDialog::MapClicked(double lat, double lon)
 {

@@ -63,6 +63,12 @@ public:
     // true when the click was taken (the window hands every left click on the globe here).
     bool MapClicked(double lat, double lon);
     bool PickingOnMap() const { return picking_ >= 0; }
+    // The locations database "Location..." offers for the start and the destination.
+    void SetLocationsDatabase(std::string path) { locationsPath_ = std::move(path); }
+    // Places the start (0) or the destination (1) at a location of the database, chosen
+    // in a small window with a search field. Tests replace the choice.
+    std::function<bool(QWidget* parent, const std::string& path, GeoPoint& where, QString& name)> chooseLocation;
+    void ChooseLocation(int end);
     bool Running() const;
     void WaitForSearch();  // returns when the search in progress (if any) has finished
     const RouteResult& Result() const { return result_; }
@@ -102,6 +108,7 @@ private:
     QProgressBar* progress_ = nullptr;
     QLabel* resultText_ = nullptr;
     int picking_ = -1;  // 0 start, 1 destination, -1 none
+    std::string locationsPath_;
 
     RouteRequest request_;
     RouteResult result_;

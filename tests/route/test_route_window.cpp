@@ -6,15 +6,20 @@
 #include "app/PassageUndo.h"
 #include "app/PlanningCommands.h"
 #include "dialogs/RouteFinderDialog.h"
+#include "locations/store/LocationFile.h"
 #include "map/MapView.h"
 #include "passage/Passage.h"
 #include "passage/PassageFile.h"
 #include "ui/UiPrompts.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QThreadPool>
 #include <QUndoStack>
 #include <QtTest>
@@ -132,6 +137,47 @@ private slots:
         QVERIFY(!dialog->PickingOnMap());
         QTest::mouseClick(&map, Qt::LeftButton, {}, QPoint(250, 150));
         QCOMPARE(lat->text(), QString::number(e.lat, 'f', 4));
+    }
+
+    // "Location...": a search typed in the chooser and Return place the destination at
+    // the location found in the database.
+    void destinationFromTheLocationsDatabase()
+    {
+        QTemporaryDir dir;
+        const std::string db = dir.filePath("LOC2.BIN").toStdString();
+        std::vector<Location> records(2);
+        records[0].Name = "Mindelo";
+        records[0].Country = "Cape Verde";
+        records[0].Lat = 16.886f;
+        records[0].Lon = -24.988f;
+        records[1].Name = "Rodney Bay";
+        records[1].Country = "Saint Lucia";
+        records[1].Lat = 14.08f;
+        records[1].Lon = -60.95f;
+        std::string error;
+        QVERIFY2(SaveLocations(db, records, error), error.c_str());
+
+        Planning t;
+        t.ws.AddPassage(Sample("Newport to Bermuda"));
+        t.commands.OpenRouteFinder();
+        RouteFinderDialog* dialog = t.commands.RouteFinderWindow();
+        dialog->SetLocationsDatabase(db);
+        bool typed = false;
+        QTimer::singleShot(0, dialog, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            auto* search = box->findChild<QLineEdit*>("edtSearch");
+            QVERIFY(search);
+            QTest::keyClicks(search, "minde");
+            QCOMPARE(box->findChild<QListWidget*>("lstLocations")->count(), 1);
+            QTest::keyClick(search, Qt::Key_Return);
+            typed = true;
+        });
+        QTest::mouseClick(Button(dialog, "btnLocationDestination"), Qt::LeftButton);
+        QVERIFY(typed);
+        QCOMPARE(dialog->findChild<QLineEdit*>("edtToLat")->text(), QString::number(double(16.886f), 'f', 4));
+        QCOMPARE(dialog->findChild<QLineEdit*>("edtToLon")->text(), QString::number(double(-24.988f), 'f', 4));
+        QVERIFY(dialog->ResultText().contains("Mindelo"));
     }
 
     void aPositionThatIsNotOneIsSaid()
