@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tessaroute 2 developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-
+// The waypoint editor (see WaypointEditorDialog.h). Its pages edit one working copy of
+// the passage, which they share with the list and the export; about 1,200 lines.
 #include "dialogs/WaypointEditorDialog.h"
 
 #include "ui/HelpController.h"
